@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "db/ConnectionString.h"
+#include "db/Value.h"
+
+namespace db {
+
+using Row = std::vector<Value>;
+
+// All rows of a query, fetched at once (client-side cursor).
+struct RowSet {
+    QStringList columns;  // names as the backend reports them
+    std::vector<Row> rows;
+};
+
+// One open session of a backend (ODBC or the Access file). Every failure throws db::Error.
+class Session {
+public:
+    virtual ~Session() = default;
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // statement may hold "?" markers, one per entry of parameters, bound in order.
+    virtual void execute(const QString& statement, const std::vector<Value>& parameters,
+                         int timeoutSeconds) = 0;
+    virtual RowSet query(const QString& statement, const std::vector<Value>& parameters,
+                         int timeoutSeconds) = 0;
+    // Inserts rows into table with the given columns, as bound parameters, in as few round
+    // trips as the backend allows. Every row holds one value per column.
+    virtual void insert(const QString& table, const QStringList& columns,
+                        const std::vector<Row>& rows, int timeoutSeconds) = 0;
+    virtual void beginTransaction() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+};
+
+std::unique_ptr<Session> openOdbcSession(const ConnectionString& target, int loginTimeoutSeconds);
+std::unique_ptr<Session> openAccessSession(const ConnectionString& target);
+
+}  // namespace db

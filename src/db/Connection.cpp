@@ -1,0 +1,91 @@
+#include "db/Connection.h"
+
+#include "db/Error.h"
+
+namespace db {
+namespace {
+
+// The one provider the Access-file reader answers to.
+const QString kAccessProvider = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
+
+// Keeps a secret out of a text that is about to be shown.
+QString withoutSecret(QString text, const QString& secret) {
+    if (!secret.isEmpty()) text.replace(secret, QStringLiteral("****"));
+    return text;
+}
+
+}  // namespace
+
+Connection::~Connection() = default;
+
+void Connection::Open(const QString& connectionString, const QString& user,
+                      const QString& password, int /*options*/) {
+    if (session_) throw Error(Error::kBadArgument, QStringLiteral("The connection is already open."));
+    if (!connectionString.isEmpty()) connectionString_ = connectionString;
+    ConnectionString target = ConnectionString::parse(connectionString_);
+    if (!user.isEmpty() || !password.isEmpty()) {
+        target = ConnectionString::parse(connectionString_ + QStringLiteral(";Uid=") +
+                                         quoteConnectionValue(user) + QStringLiteral(";Pwd=") +
+                                         quoteConnectionValue(password));
+    }
+    const QString secret = target.value(QStringLiteral("Pwd"));
+    try {
+        if (target.contains(QStringLiteral("Driver"))) {
+            session_ = openOdbcSession(target, connectionTimeout_);
+        } else if (target.value(QStringLiteral("Provider")).compare(kAccessProvider,
+                                                                   Qt::CaseInsensitive) == 0) {
+            session_ = openAccessSession(target);
+        } else {
+            throw Error(Error::kBadArgument,
+                        QStringLiteral("The connection string names neither an ODBC driver nor "
+                                       "the provider %1.")
+                            .arg(kAccessProvider));
+        }
+    } catch (const Error& error) {
+        throw Error(error.number(), withoutSecret(error.description(), secret));
+    }
+}
+
+void Connection::Close() {
+    if (!session_) throw Error(Error::kClosed, QStringLiteral("The connection is not open."));
+    session_.reset();
+    inTransaction_ = false;
+}
+
+Session& Connection::session() {
+    if (!session_)
+        throw Error(Error::kClosed,
+                    QStringLiteral("Operation is not allowed when the connection is closed."));
+    return *session_;
+}
+
+void Connection::Execute(const QString& statement, int /*options*/) {
+    Execute(statement, std::vector<Value>{});
+}
+
+void Connection::Execute(const QString& statement, const std::vector<Value>& parameters) {
+    session().execute(statement, parameters, commandTimeout_);
+}
+
+void Connection::BeginTrans() {
+    if (inTransaction_)
+        throw Error(Error::kBadArgument, QStringLiteral("A transaction is already in progress."));
+    session().beginTransaction();
+    inTransaction_ = true;
+}
+
+void Connection::CommitTrans() {
+    if (!inTransaction_)
+        throw Error(Error::kBadArgument, QStringLiteral("No transaction is in progress."));
+    inTransaction_ = false;
+    session().commit();
+}
+
+void Connection::RollbackTrans() {
+    if (!inTransaction_)
+        throw Error(Error::kBadArgument, QStringLiteral("No transaction is in progress."));
+    inTransaction_ = false;
+    session().rollback();
+}
+
+}  // namespace db

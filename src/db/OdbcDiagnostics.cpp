@@ -1,0 +1,32 @@
+#include "db/OdbcDiagnostics.h"
+
+#include "db/Error.h"
+
+namespace db::odbc {
+
+QString diagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, const QString& fallback) {
+    QStringList messages;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER nativeError = 0;
+        SQLWCHAR message[1024] = {};
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, record, state, &nativeError,
+                                            message, SQLSMALLINT(std::size(message)), &length);
+        if (!succeeded(rc)) break;
+        const QString text =
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(message)).trimmed();
+        if (!text.isEmpty() && !messages.contains(text)) messages << text;
+    }
+    return messages.isEmpty() ? fallback : messages.join(QLatin1Char('\n'));
+}
+
+void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* operation) {
+    if (succeeded(rc) || rc == SQL_NO_DATA) return;
+    throw Error(Error::kDriverFailure,
+                diagnosticText(handleType, handle,
+                               QStringLiteral("The ODBC driver failed in %1.")
+                                   .arg(QLatin1String(operation))));
+}
+
+}  // namespace db::odbc

@@ -1,0 +1,287 @@
+#include <sql.h>
+#include <sqlext.h>
+
+#include <map>
+#include <optional>
+
+#include "db/Backend.h"
+#include "db/Error.h"
+#include "db/OdbcDiagnostics.h"
+#include "db/OdbcParameters.h"
+
+namespace db {
+namespace {
+
+using odbc::check;
+using odbc::succeeded;
+using odbc::wide;
+
+// Rows sent per execute of a parameter array: large enough that a directory of a few
+// thousand rows costs a few round trips, small enough to keep the buffers modest.
+constexpr std::size_t kRowsPerExecute = 2000;
+
+SQLHENV environment() {
+    static const SQLHENV handle = [] {
+        SQLHENV env = SQL_NULL_HENV;
+        if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+            throw Error(Error::kDriverFailure, QStringLiteral("The ODBC driver manager is not available."));
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        return env;
+    }();
+    return handle;
+}
+
+// A statement handle freed when it goes out of scope.
+class Statement {
+public:
+    explicit Statement(SQLHDBC connection) {
+        check(SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle_), SQL_HANDLE_DBC, connection,
+              "creating a statement");
+    }
+    ~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, handle_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    [[nodiscard]] SQLHSTMT handle() const { return handle_; }
+    void check(SQLRETURN rc, const char* operation) const {
+        odbc::check(rc, SQL_HANDLE_STMT, handle_, operation);
+    }
+    void setTimeout(int seconds) const {
+        check(SQLSetStmtAttr(handle_, SQL_ATTR_QUERY_TIMEOUT,
+                             reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)), 0),
+              "setting the command time-out");
+    }
+
+private:
+    SQLHSTMT handle_ = SQL_NULL_HSTMT;
+};
+
+QString readText(SQLHSTMT statement, SQLUSMALLINT column, bool* isNull) {
+    QString text;
+    SQLWCHAR buffer[2048];
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc =
+            SQLGetData(statement, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+        if (rc == SQL_NO_DATA) break;
+        odbc::check(rc, SQL_HANDLE_STMT, statement, "reading a value");
+        if (indicator == SQL_NULL_DATA) {
+            *isNull = true;
+            return {};
+        }
+        const auto capacity = static_cast<qsizetype>(std::size(buffer) - 1);
+        const bool partial = indicator == SQL_NO_TOTAL ||
+                             indicator >= static_cast<SQLLEN>(sizeof buffer - sizeof(SQLWCHAR));
+        const qsizetype chars =
+            partial ? capacity : static_cast<qsizetype>(indicator / SQLLEN(sizeof(SQLWCHAR)));
+        text += QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), chars);
+        if (rc == SQL_SUCCESS) break;
+    }
+    *isNull = false;
+    return text;
+}
+
+Value readValue(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT sqlType) {
+    SQLLEN indicator = 0;
+    switch (sqlType) {
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_BIGINT:
+        case SQL_BIT: {
+            std::int64_t number = 0;
+            odbc::check(SQLGetData(statement, column, SQL_C_SBIGINT, &number, 0, &indicator),
+                        SQL_HANDLE_STMT, statement, "reading a whole number");
+            return indicator == SQL_NULL_DATA ? Value() : Value(number);
+        }
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE: {
+            double number = 0;
+            odbc::check(SQLGetData(statement, column, SQL_C_DOUBLE, &number, 0, &indicator),
+                        SQL_HANDLE_STMT, statement, "reading a number");
+            return indicator == SQL_NULL_DATA ? Value() : Value(number);
+        }
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIMESTAMP: {
+            SQL_TIMESTAMP_STRUCT stamp{};
+            odbc::check(SQLGetData(statement, column, SQL_C_TYPE_TIMESTAMP, &stamp, sizeof stamp,
+                                   &indicator),
+                        SQL_HANDLE_STMT, statement, "reading a date");
+            if (indicator == SQL_NULL_DATA) return {};
+            return Value(QDateTime(QDate(stamp.year, stamp.month, stamp.day),
+                                   QTime(stamp.hour, stamp.minute, stamp.second,
+                                         static_cast<int>(stamp.fraction / 1000000U))));
+        }
+        default: {
+            // Text, and exact numbers (decimal, money) as the driver writes them.
+            bool isNull = false;
+            QString text = readText(statement, column, &isNull);
+            return isNull ? Value() : Value(std::move(text));
+        }
+    }
+}
+
+void bindSingleRow(Statement& statement, const std::vector<Value>& parameters,
+                   std::optional<odbc::ParameterBlock>& block) {
+    if (parameters.empty()) return;
+    const std::vector<Row> rows{parameters};
+    block.emplace(rows, 0, 1, parameters.size());
+    block->bind(statement.handle());
+}
+
+class OdbcSession final : public Session {
+public:
+    OdbcSession(const ConnectionString& target, int loginTimeoutSeconds) {
+        check(SQLAllocHandle(SQL_HANDLE_DBC, environment(), &connection_), SQL_HANDLE_ENV,
+              environment(), "creating a connection");
+        if (loginTimeoutSeconds > 0)
+            SQLSetConnectAttr(connection_, SQL_ATTR_LOGIN_TIMEOUT,
+                              reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeoutSeconds)),
+                              0);
+        const QString text = target.toText();
+        const SQLRETURN rc = SQLDriverConnectW(connection_, nullptr, const_cast<SQLWCHAR*>(wide(text)),
+                                               static_cast<SQLSMALLINT>(text.size()), nullptr, 0,
+                                               nullptr, SQL_DRIVER_NOPROMPT);
+        if (!succeeded(rc)) {
+            const QString reason = odbc::diagnosticText(
+                SQL_HANDLE_DBC, connection_,
+                QStringLiteral("Could not connect to %1.").arg(target.describeTarget()));
+            SQLFreeHandle(SQL_HANDLE_DBC, connection_);
+            throw Error(Error::kDriverFailure, reason);
+        }
+    }
+
+    ~OdbcSession() override {
+        for (auto& [sql, statement] : prepared_) SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        if (inTransaction_) SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_ROLLBACK);
+        SQLDisconnect(connection_);
+        SQLFreeHandle(SQL_HANDLE_DBC, connection_);
+    }
+
+    void execute(const QString& statementText, const std::vector<Value>& parameters,
+                 int timeoutSeconds) override {
+        Statement statement(connection_);
+        statement.setTimeout(timeoutSeconds);
+        std::optional<odbc::ParameterBlock> block;
+        bindSingleRow(statement, parameters, block);
+        statement.check(SQLExecDirectW(statement.handle(), const_cast<SQLWCHAR*>(wide(statementText)),
+                                       static_cast<SQLINTEGER>(statementText.size())),
+                        "running a statement");
+    }
+
+    RowSet query(const QString& statementText, const std::vector<Value>& parameters,
+                 int timeoutSeconds) override {
+        Statement statement(connection_);
+        statement.setTimeout(timeoutSeconds);
+        std::optional<odbc::ParameterBlock> block;
+        bindSingleRow(statement, parameters, block);
+        statement.check(SQLExecDirectW(statement.handle(), const_cast<SQLWCHAR*>(wide(statementText)),
+                                       static_cast<SQLINTEGER>(statementText.size())),
+                        "running a query");
+        RowSet result;
+        SQLSMALLINT columnCount = 0;
+        statement.check(SQLNumResultCols(statement.handle(), &columnCount), "counting columns");
+        std::vector<SQLSMALLINT> types(static_cast<std::size_t>(columnCount));
+        for (SQLSMALLINT column = 1; column <= columnCount; ++column) {
+            SQLWCHAR name[256] = {};
+            SQLSMALLINT nameLength = 0;
+            SQLULEN size = 0;
+            SQLSMALLINT digits = 0;
+            SQLSMALLINT nullable = 0;
+            statement.check(SQLDescribeColW(statement.handle(), static_cast<SQLUSMALLINT>(column),
+                                            name, SQLSMALLINT(std::size(name)), &nameLength,
+                                            &types[static_cast<std::size_t>(column - 1)], &size,
+                                            &digits, &nullable),
+                            "describing a column");
+            result.columns << QString::fromUtf16(reinterpret_cast<const char16_t*>(name));
+        }
+        for (;;) {
+            const SQLRETURN rc = SQLFetch(statement.handle());
+            if (rc == SQL_NO_DATA) break;
+            statement.check(rc, "fetching a row");
+            Row row;
+            row.reserve(types.size());
+            for (std::size_t column = 0; column < types.size(); ++column)
+                row.push_back(readValue(statement.handle(),
+                                        static_cast<SQLUSMALLINT>(column + 1), types[column]));
+            result.rows.push_back(std::move(row));
+        }
+        return result;
+    }
+
+    void insert(const QString& table, const QStringList& columns, const std::vector<Row>& rows,
+                int timeoutSeconds) override {
+        QStringList markers;
+        for (qsizetype i = 0; i < columns.size(); ++i) markers << QStringLiteral("?");
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(table, columns.join(QLatin1Char(',')),
+                                     markers.join(QLatin1Char(',')));
+        const SQLHSTMT statement = prepared(sql);
+        check(SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
+                             reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0),
+              SQL_HANDLE_STMT, statement, "setting the command time-out");
+        for (std::size_t first = 0; first < rows.size(); first += kRowsPerExecute) {
+            odbc::ParameterBlock block(rows, first, std::min(kRowsPerExecute, rows.size() - first),
+                                       static_cast<std::size_t>(columns.size()));
+            block.bind(statement);
+            const SQLRETURN rc = SQLExecute(statement);
+            check(rc, SQL_HANDLE_STMT, statement, "inserting rows");
+            for (const SQLUSMALLINT status : block.rowStatus())
+                if (status == SQL_PARAM_ERROR || status == SQL_PARAM_UNUSED)
+                    throw Error(Error::kDriverFailure,
+                                odbc::diagnosticText(SQL_HANDLE_STMT, statement,
+                                                     QStringLiteral("A row was refused by %1.")
+                                                         .arg(table)));
+            SQLFreeStmt(statement, SQL_RESET_PARAMS);
+        }
+    }
+
+    void beginTransaction() override {
+        check(SQLSetConnectAttr(connection_, SQL_ATTR_AUTOCOMMIT,
+                                reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+              SQL_HANDLE_DBC, connection_, "beginning a transaction");
+        inTransaction_ = true;
+    }
+    void commit() override { endTransaction(SQL_COMMIT, "committing a transaction"); }
+    void rollback() override { endTransaction(SQL_ROLLBACK, "rolling back a transaction"); }
+
+private:
+    void endTransaction(SQLSMALLINT completion, const char* operation) {
+        const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, connection_, completion);
+        inTransaction_ = false;
+        SQLSetConnectAttr(connection_, SQL_ATTR_AUTOCOMMIT,
+                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        check(rc, SQL_HANDLE_DBC, connection_, operation);
+    }
+
+    // Statements prepared once per session and reused, keyed by their text.
+    SQLHSTMT prepared(const QString& sql) {
+        if (const auto found = prepared_.find(sql); found != prepared_.end()) return found->second;
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        check(SQLAllocHandle(SQL_HANDLE_STMT, connection_, &statement), SQL_HANDLE_DBC,
+              connection_, "creating a statement");
+        const SQLRETURN rc = SQLPrepareW(statement, const_cast<SQLWCHAR*>(wide(sql)),
+                                         static_cast<SQLINTEGER>(sql.size()));
+        if (!succeeded(rc)) {
+            const QString reason = odbc::diagnosticText(SQL_HANDLE_STMT, statement,
+                                                        QStringLiteral("Could not prepare an insert."));
+            SQLFreeHandle(SQL_HANDLE_STMT, statement);
+            throw Error(Error::kDriverFailure, reason);
+        }
+        prepared_.emplace(sql, statement);
+        return statement;
+    }
+
+    SQLHDBC connection_ = SQL_NULL_HDBC;
+    bool inTransaction_ = false;
+    std::map<QString, SQLHSTMT> prepared_;
+};
+
+}  // namespace
+
+std::unique_ptr<Session> openOdbcSession(const ConnectionString& target, int loginTimeoutSeconds) {
+    return std::make_unique<OdbcSession>(target, loginTimeoutSeconds);
+}
+
+}  // namespace db

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace bankdir {
+
+// The value of the first line of fileName in folder whose name matches key and whose value is
+// not empty, in upper case; empty text when there is none or the file cannot be read.
+QString GetIniValue(const QString& key, const QString& fileName, const QString& folder);
+
+// path without its last character when that is a path separator; otherwise path unchanged.
+QString StripTrailingBackslash(const QString& path);
+
+// The path of the settings folder folderName (e.g. "DATA" or "data") under programFolder, the
+// folder found without regard to letter case (an exact match first); the name as given when no
+// such folder exists.
+QString SettingsFolder(const QString& programFolder, const QString& folderName);
+
+// The folder of the running program's executable, without a trailing separator.
+QString ProgramFolder();
+
+// Makes ProgramFolder() answer folder instead (tests, tools); empty text restores the default.
+void SetProgramFolder(const QString& folder);
+
+}  // namespace bankdir

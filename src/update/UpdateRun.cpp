@@ -1,0 +1,7 @@
+#include "update/UpdateRun.h"
+
+namespace bankdir {
+
+void cmdBegin_Click(ProgressWindow& /*window*/) {}
+
+}  // namespace bankdir
