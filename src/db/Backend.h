@@ -19,7 +19,7 @@ struct RowSet {
 
 // One open session of a backend (ODBC or the Access file). Every failure throws db::Error.
 class Session {
-public:
+  public:
     virtual ~Session() = default;
     Session() = default;
     Session(const Session&) = delete;

@@ -18,13 +18,14 @@ QString withoutSecret(QString text, const QString& secret) {
 
 Connection::~Connection() = default;
 
-void Connection::Open(const QString& connectionString, const QString& user,
-                      const QString& password, int /*options*/) {
-    if (session_) throw Error(Error::kBadArgument, QStringLiteral("The connection is already open."));
+void Connection::Open(const QString& connectionString, const QString& user, const QString& password,
+                      int /*options*/) {
+    if (session_)
+        throw Error(Error::kBadArgument, QStringLiteral("The connection is already open."));
     if (!connectionString.isEmpty()) connectionString_ = connectionString;
-    ConnectionString target = ConnectionString::parse(connectionString_);
+    auto target = db::ConnectionString::parse(connectionString_);
     if (!user.isEmpty() || !password.isEmpty()) {
-        target = ConnectionString::parse(connectionString_ + QStringLiteral(";Uid=") +
+        target = db::ConnectionString::parse(connectionString_ + QStringLiteral(";Uid=") +
                                          quoteConnectionValue(user) + QStringLiteral(";Pwd=") +
                                          quoteConnectionValue(password));
     }
@@ -32,8 +33,8 @@ void Connection::Open(const QString& connectionString, const QString& user,
     try {
         if (target.contains(QStringLiteral("Driver"))) {
             session_ = openOdbcSession(target, connectionTimeout_);
-        } else if (target.value(QStringLiteral("Provider")).compare(kAccessProvider,
-                                                                   Qt::CaseInsensitive) == 0) {
+        } else if (target.value(QStringLiteral("Provider"))
+                       .compare(kAccessProvider, Qt::CaseInsensitive) == 0) {
             session_ = openAccessSession(target);
         } else {
             throw Error(Error::kBadArgument,

@@ -14,7 +14,7 @@ enum CursorLocation { adUseServer = 2, adUseClient = 3 };
 // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=..." to the Access-file reader.
 // Dropping an open connection closes it.
 class Connection {
-public:
+  public:
     Connection() = default;
     ~Connection();
     Connection(const Connection&) = delete;
@@ -48,7 +48,7 @@ public:
     // The open session; throws db::Error when the connection is closed.
     Session& session();
 
-private:
+  private:
     int commandTimeout_ = 30;
     int connectionTimeout_ = 15;
     int cursorLocation_ = adUseServer;

@@ -1,5 +1,7 @@
 #include "db/ConnectionString.h"
 
+#include <QStringList>
+
 namespace db {
 namespace {
 

@@ -9,7 +9,7 @@ namespace db {
 // regard to letter case and trimmed of blanks; a value written as {...} is kept whole,
 // semicolons included, with "}}" standing for one "}".
 class ConnectionString {
-public:
+  public:
     struct Pair {
         QString key;    // as written, trimmed
         QString value;  // unquoted: braces removed, "}}" turned into "}"
@@ -28,7 +28,7 @@ public:
     // What a message may say about the target: server and database, never the login secrets.
     [[nodiscard]] QString describeTarget() const;
 
-private:
+  private:
     std::vector<Pair> pairs_;
 };
 

@@ -9,7 +9,7 @@ namespace db {
 // The description is what the operator reads; it never holds a password or a whole
 // connection string.
 class Error : public std::runtime_error {
-public:
+  public:
     // Numbers the layer gives its own failures (the driver's failures carry kDriverFailure).
     static constexpr int kDriverFailure = -2147467259;  // generic provider failure
     static constexpr int kNotFound = 3265;              // field or item not found
@@ -18,12 +18,14 @@ public:
     static constexpr int kUnsupported = 3251;           // operation the backend cannot do
 
     Error(int number, const QString& description)
-        : std::runtime_error(description.toStdString()), number_(number), description_(description) {}
+        : std::runtime_error(description.toStdString()),
+          number_(number),
+          description_(description) {}
 
     [[nodiscard]] int number() const { return number_; }
     [[nodiscard]] const QString& description() const { return description_; }
 
-private:
+  private:
     int number_;
     QString description_;
 };

@@ -1,5 +1,7 @@
 #include "db/OdbcDiagnostics.h"
 
+#include <QStringList>
+
 #include "db/Error.h"
 
 namespace db::odbc {
@@ -24,9 +26,9 @@ QString diagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, const QString& 
 void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* operation) {
     if (succeeded(rc) || rc == SQL_NO_DATA) return;
     throw Error(Error::kDriverFailure,
-                diagnosticText(handleType, handle,
-                               QStringLiteral("The ODBC driver failed in %1.")
-                                   .arg(QLatin1String(operation))));
+                diagnosticText(
+                    handleType, handle,
+                    QStringLiteral("The ODBC driver failed in %1.").arg(QLatin1String(operation))));
 }
 
 }  // namespace db::odbc

@@ -13,7 +13,9 @@ QString diagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, const QString& 
 // Throws db::Error with the driver's text when rc is neither success nor "no data".
 void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* operation);
 
-inline bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+inline bool succeeded(SQLRETURN rc) {
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
 
 // QString <-> SQLWCHAR (UTF-16 in unixODBC's wide API).
 inline const SQLWCHAR* wide(const QString& text) {

@@ -13,8 +13,10 @@ Value::Kind commonKind(const std::vector<Row>& rows, std::size_t first, std::siz
     for (std::size_t row = first; row < first + count; ++row) {
         const Value::Kind k = rows[row][column].kind();
         if (k == Value::Kind::Null) continue;
-        if (kind == Value::Kind::Null) kind = k;
-        else if (kind != k) return Value::Kind::Text;
+        if (kind == Value::Kind::Null)
+            kind = k;
+        else if (kind != k)
+            return Value::Kind::Text;
     }
     return kind;
 }
@@ -127,8 +129,8 @@ void ParameterBlock::bind(SQLHSTMT statement) {
           SQL_HANDLE_STMT, statement, "setting the parameter array size");
     check(SQLSetStmtAttr(statement, SQL_ATTR_PARAM_STATUS_PTR, rowStatus_.data(), 0),
           SQL_HANDLE_STMT, statement, "setting the parameter status array");
-    check(SQLSetStmtAttr(statement, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed_, 0),
-          SQL_HANDLE_STMT, statement, "setting the processed-rows counter");
+    check(SQLSetStmtAttr(statement, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed_, 0), SQL_HANDLE_STMT,
+          statement, "setting the processed-rows counter");
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         Column& column = columns_[i];
         check(SQLBindParameter(statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,

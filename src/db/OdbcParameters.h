@@ -14,7 +14,7 @@ namespace db::odbc {
 // whole block (a parameter array). A column whose values are all whole numbers, all floating
 // point or all date-times is bound with that type; any other column is bound as text.
 class ParameterBlock {
-public:
+  public:
     ParameterBlock(const std::vector<Row>& rows, std::size_t firstRow, std::size_t rowCount,
                    std::size_t columnCount);
 
@@ -24,7 +24,7 @@ public:
     // Status of each row after an execute (SQL_PARAM_SUCCESS, SQL_PARAM_ERROR, ...).
     [[nodiscard]] const std::vector<SQLUSMALLINT>& rowStatus() const { return rowStatus_; }
 
-private:
+  private:
     struct Column {
         SQLSMALLINT cType = SQL_C_WCHAR;
         SQLSMALLINT sqlType = SQL_WVARCHAR;

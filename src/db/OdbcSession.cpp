@@ -24,7 +24,8 @@ SQLHENV environment() {
     static const SQLHENV handle = [] {
         SQLHENV env = SQL_NULL_HENV;
         if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
-            throw Error(Error::kDriverFailure, QStringLiteral("The ODBC driver manager is not available."));
+            throw Error(Error::kDriverFailure,
+                        QStringLiteral("The ODBC driver manager is not available."));
         SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         return env;
     }();
@@ -33,10 +34,10 @@ SQLHENV environment() {
 
 // A statement handle freed when it goes out of scope.
 class Statement {
-public:
+  public:
     explicit Statement(SQLHDBC connection) {
-        check(SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle_), SQL_HANDLE_DBC, connection,
-              "creating a statement");
+        odbc::check(SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle_), SQL_HANDLE_DBC,
+                    connection, "creating a statement");
     }
     ~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, handle_); }
     Statement(const Statement&) = delete;
@@ -52,7 +53,7 @@ public:
               "setting the command time-out");
     }
 
-private:
+  private:
     SQLHSTMT handle_ = SQL_NULL_HSTMT;
 };
 
@@ -131,18 +132,18 @@ void bindSingleRow(Statement& statement, const std::vector<Value>& parameters,
 }
 
 class OdbcSession final : public Session {
-public:
+  public:
     OdbcSession(const ConnectionString& target, int loginTimeoutSeconds) {
         check(SQLAllocHandle(SQL_HANDLE_DBC, environment(), &connection_), SQL_HANDLE_ENV,
               environment(), "creating a connection");
         if (loginTimeoutSeconds > 0)
-            SQLSetConnectAttr(connection_, SQL_ATTR_LOGIN_TIMEOUT,
-                              reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeoutSeconds)),
-                              0);
+            SQLSetConnectAttr(
+                connection_, SQL_ATTR_LOGIN_TIMEOUT,
+                reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeoutSeconds)), 0);
         const QString text = target.toText();
-        const SQLRETURN rc = SQLDriverConnectW(connection_, nullptr, const_cast<SQLWCHAR*>(wide(text)),
-                                               static_cast<SQLSMALLINT>(text.size()), nullptr, 0,
-                                               nullptr, SQL_DRIVER_NOPROMPT);
+        const SQLRETURN rc = SQLDriverConnectW(
+            connection_, nullptr, const_cast<SQLWCHAR*>(wide(text)),
+            static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         if (!succeeded(rc)) {
             const QString reason = odbc::diagnosticText(
                 SQL_HANDLE_DBC, connection_,
@@ -165,9 +166,10 @@ public:
         statement.setTimeout(timeoutSeconds);
         std::optional<odbc::ParameterBlock> block;
         bindSingleRow(statement, parameters, block);
-        statement.check(SQLExecDirectW(statement.handle(), const_cast<SQLWCHAR*>(wide(statementText)),
-                                       static_cast<SQLINTEGER>(statementText.size())),
-                        "running a statement");
+        statement.check(
+            SQLExecDirectW(statement.handle(), const_cast<SQLWCHAR*>(wide(statementText)),
+                           static_cast<SQLINTEGER>(statementText.size())),
+            "running a statement");
     }
 
     RowSet query(const QString& statementText, const std::vector<Value>& parameters,
@@ -176,9 +178,10 @@ public:
         statement.setTimeout(timeoutSeconds);
         std::optional<odbc::ParameterBlock> block;
         bindSingleRow(statement, parameters, block);
-        statement.check(SQLExecDirectW(statement.handle(), const_cast<SQLWCHAR*>(wide(statementText)),
-                                       static_cast<SQLINTEGER>(statementText.size())),
-                        "running a query");
+        statement.check(
+            SQLExecDirectW(statement.handle(), const_cast<SQLWCHAR*>(wide(statementText)),
+                           static_cast<SQLINTEGER>(statementText.size())),
+            "running a query");
         RowSet result;
         SQLSMALLINT columnCount = 0;
         statement.check(SQLNumResultCols(statement.handle(), &columnCount), "counting columns");
@@ -203,8 +206,8 @@ public:
             Row row;
             row.reserve(types.size());
             for (std::size_t column = 0; column < types.size(); ++column)
-                row.push_back(readValue(statement.handle(),
-                                        static_cast<SQLUSMALLINT>(column + 1), types[column]));
+                row.push_back(readValue(statement.handle(), static_cast<SQLUSMALLINT>(column + 1),
+                                        types[column]));
             result.rows.push_back(std::move(row));
         }
         return result;
@@ -214,9 +217,9 @@ public:
                 int timeoutSeconds) override {
         QStringList markers;
         for (qsizetype i = 0; i < columns.size(); ++i) markers << QStringLiteral("?");
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(table, columns.join(QLatin1Char(',')),
-                                     markers.join(QLatin1Char(',')));
+        const QString sql =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, columns.join(QLatin1Char(',')), markers.join(QLatin1Char(',')));
         const SQLHSTMT statement = prepared(sql);
         check(SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
                              reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0),
@@ -230,9 +233,9 @@ public:
             for (const SQLUSMALLINT status : block.rowStatus())
                 if (status == SQL_PARAM_ERROR || status == SQL_PARAM_UNUSED)
                     throw Error(Error::kDriverFailure,
-                                odbc::diagnosticText(SQL_HANDLE_STMT, statement,
-                                                     QStringLiteral("A row was refused by %1.")
-                                                         .arg(table)));
+                                odbc::diagnosticText(
+                                    SQL_HANDLE_STMT, statement,
+                                    QStringLiteral("A row was refused by %1.").arg(table)));
             SQLFreeStmt(statement, SQL_RESET_PARAMS);
         }
     }
@@ -246,7 +249,7 @@ public:
     void commit() override { endTransaction(SQL_COMMIT, "committing a transaction"); }
     void rollback() override { endTransaction(SQL_ROLLBACK, "rolling back a transaction"); }
 
-private:
+  private:
     void endTransaction(SQLSMALLINT completion, const char* operation) {
         const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, connection_, completion);
         inTransaction_ = false;
@@ -259,13 +262,13 @@ private:
     SQLHSTMT prepared(const QString& sql) {
         if (const auto found = prepared_.find(sql); found != prepared_.end()) return found->second;
         SQLHSTMT statement = SQL_NULL_HSTMT;
-        check(SQLAllocHandle(SQL_HANDLE_STMT, connection_, &statement), SQL_HANDLE_DBC,
-              connection_, "creating a statement");
+        check(SQLAllocHandle(SQL_HANDLE_STMT, connection_, &statement), SQL_HANDLE_DBC, connection_,
+              "creating a statement");
         const SQLRETURN rc = SQLPrepareW(statement, const_cast<SQLWCHAR*>(wide(sql)),
                                          static_cast<SQLINTEGER>(sql.size()));
         if (!succeeded(rc)) {
-            const QString reason = odbc::diagnosticText(SQL_HANDLE_STMT, statement,
-                                                        QStringLiteral("Could not prepare an insert."));
+            const QString reason = odbc::diagnosticText(
+                SQL_HANDLE_STMT, statement, QStringLiteral("Could not prepare an insert."));
             SQLFreeHandle(SQL_HANDLE_STMT, statement);
             throw Error(Error::kDriverFailure, reason);
         }

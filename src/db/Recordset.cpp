@@ -94,7 +94,8 @@ Value Recordset::Field(const QString& name) const {
         return at < 0 ? Value() : editing_->values[static_cast<std::size_t>(at)];
     }
     if (position_ >= data_.rows.size())
-        throw Error(kNoCurrentRow, QStringLiteral("There is no current row to read %1 from.").arg(name));
+        throw Error(kNoCurrentRow,
+                    QStringLiteral("There is no current row to read %1 from.").arg(name));
     return data_.rows[position_][static_cast<std::size_t>(column)];
 }
 
@@ -103,8 +104,9 @@ void Recordset::AddNew() {
     if (lockType_ == adLockReadOnly || lockType_ == adLockUnspecified)
         throw Error(Error::kUnsupported, QStringLiteral("The rowset is read-only."));
     if (table_.isEmpty())
-        throw Error(Error::kUnsupported,
-                    QStringLiteral("Rows can only be added to a rowset that selects from one table."));
+        throw Error(
+            Error::kUnsupported,
+            QStringLiteral("Rows can only be added to a rowset that selects from one table."));
     if (editing_) Update();
     editing_.emplace();
 }

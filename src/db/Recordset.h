@@ -11,17 +11,27 @@
 
 namespace db {
 
-enum CursorType { adOpenUnspecified = -1, adOpenForwardOnly = 0, adOpenKeyset = 1,
-                  adOpenDynamic = 2, adOpenStatic = 3 };
-enum LockType { adLockUnspecified = -1, adLockReadOnly = 1, adLockPessimistic = 2,
-                adLockOptimistic = 3, adLockBatchOptimistic = 4 };
+enum CursorType {
+    adOpenUnspecified = -1,
+    adOpenForwardOnly = 0,
+    adOpenKeyset = 1,
+    adOpenDynamic = 2,
+    adOpenStatic = 3
+};
+enum LockType {
+    adLockUnspecified = -1,
+    adLockReadOnly = 1,
+    adLockPessimistic = 2,
+    adLockOptimistic = 3,
+    adLockBatchOptimistic = 4
+};
 
 // The rows of one query, all fetched when it opens, so RecordCount is exact. Rows added with
 // AddNew / SetField / Update go to the table that the query selects from, through a prepared,
 // parameterised insert: at once with optimistic locking, or all together at UpdateBatch with
 // batch optimistic locking.
 class Recordset {
-public:
+  public:
     void Open(const QString& source, const ConnectionPtr& connection, int cursorType = -1,
               int lockType = -1, int options = -1);
     // The same with "?" markers in source bound to parameters, in order.
@@ -49,7 +59,7 @@ public:
     // The table a "select ... from TABLE" names, as written (e.g. QWKO500001.dbo.abanking).
     static QString tableOfSelect(const QString& source);
 
-private:
+  private:
     struct PendingRow {
         QStringList columns;
         Row values;

@@ -11,23 +11,23 @@ namespace db {
 // number or a date-time. toText() is the one conversion to text used wherever the program
 // needs a value "as text".
 class Value {
-public:
+  public:
     enum class Kind { Null, Text, Integer, Real, DateTime };
 
-    Value() = default;  // null
+    Value() = default;                               // null
     Value(QString text) : data_(std::move(text)) {}  // NOLINT(google-explicit-constructor)
     Value(const char* text) : data_(QString::fromUtf8(text)) {}  // NOLINT
-    Value(std::int64_t number) : data_(number) {}  // NOLINT
-    Value(int number) : data_(std::int64_t{number}) {}  // NOLINT
-    Value(double number) : data_(number) {}  // NOLINT
-    Value(QDateTime moment) : data_(std::move(moment)) {}  // NOLINT
+    Value(std::int64_t number) : data_(number) {}                // NOLINT
+    Value(int number) : data_(std::int64_t{number}) {}           // NOLINT
+    Value(double number) : data_(number) {}                      // NOLINT
+    Value(QDateTime moment) : data_(std::move(moment)) {}        // NOLINT
 
     [[nodiscard]] Kind kind() const { return static_cast<Kind>(data_.index()); }
     [[nodiscard]] bool isNull() const { return kind() == Kind::Null; }
 
     // Text form: null gives empty text; whole numbers in decimal; floating point with up to
-    // 15 significant digits (12345, 2.5, 0.1, -1E+20); date-times as "yyyy/MM/dd HH:mm:ss" (24-hour clock),
-    // the date alone at midnight.
+    // 15 significant digits (12345, 2.5, 0.1, -1E+20); date-times as "yyyy/MM/dd HH:mm:ss" (24-hour
+    // clock), the date alone at midnight.
     [[nodiscard]] QString toText() const;
 
     // The exact content, for callers that need the typed value.
@@ -38,7 +38,7 @@ public:
 
     friend bool operator==(const Value&, const Value&) = default;
 
-private:
+  private:
     std::variant<std::monostate, QString, std::int64_t, double, QDateTime> data_;
 };
 
