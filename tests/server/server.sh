@@ -139,9 +139,11 @@ remove_state_dir() {
 }
 
 odbc_driver_path() {
-    local path
+    local path candidate
     path=$(dpkg -L odbc-postgresql 2>/dev/null | grep '/psqlodbcw\.so$' | head -n1 || true)
-    [[ -n $path ]] || path=$(ls /usr/lib/*/odbc/psqlodbcw.so 2>/dev/null | head -n1 || true)
+    for candidate in /usr/lib/*/odbc/psqlodbcw.so; do
+        [[ -z $path && -f $candidate ]] && path=$candidate
+    done
     [[ -n $path && -f $path ]] || die "psqlODBC's psqlodbcw.so not found (install odbc-postgresql)"
     echo "$path"
 }
