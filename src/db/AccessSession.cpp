@@ -1,10 +1,67 @@
+#include <QRegularExpression>
+
 #include "db/Backend.h"
 #include "db/Error.h"
+#include "db/MdbFile.h"
 
 namespace db {
 
-std::unique_ptr<Session> openAccessSession(const ConnectionString& /*target*/) {
-    throw Error(Error::kUnsupported, QStringLiteral("The Access-file reader is not available yet."));
+namespace {
+
+// The Access source file, read with libmdb. It answers "select * from TABLE" and nothing else,
+// and never writes.
+class AccessSession final : public Session {
+  public:
+    explicit AccessSession(const QString& path) : file_(path) {}
+
+    void execute(const QString& /*statement*/, const std::vector<Value>& /*parameters*/,
+                 int /*timeoutSeconds*/) override {
+        throw readOnly();
+    }
+
+    RowSet query(const QString& statement, const std::vector<Value>& parameters,
+                 int /*timeoutSeconds*/) override {
+        static const QRegularExpression kSelectAll(
+            QStringLiteral(R"(^\s*select\s+\*\s+from\s+(\[[^\]]+\]|[^\s;\[\]]+)\s*;?\s*$)"),
+            QRegularExpression::CaseInsensitiveOption);
+        const auto match = kSelectAll.match(statement);
+        if (!match.hasMatch() || !parameters.empty())
+            throw Error(Error::kBadArgument,
+                        QStringLiteral("The Access file %1 can only be read with \"select * from "
+                                       "TABLE\"; this statement is not supported: %2")
+                            .arg(file_.fileName(), statement.simplified()));
+        QString table = match.captured(1);
+        if (table.startsWith(QLatin1Char('['))) table = table.mid(1, table.size() - 2);
+        return file_.readTable(table);
+    }
+
+    void insert(const QString& /*table*/, const QStringList& /*columns*/,
+                const std::vector<Row>& /*rows*/, int /*timeoutSeconds*/) override {
+        throw readOnly();
+    }
+    void beginTransaction() override { throw readOnly(); }
+    void commit() override { throw readOnly(); }
+    void rollback() override { throw readOnly(); }
+
+  private:
+    [[nodiscard]] Error readOnly() const {
+        return Error(Error::kUnsupported,
+                     QStringLiteral("The Access file %1 is opened read-only: it cannot be "
+                                    "changed and has no transactions.")
+                         .arg(file_.fileName()));
+    }
+
+    MdbFile file_;
+};
+
+}  // namespace
+
+std::unique_ptr<Session> openAccessSession(const ConnectionString& target) {
+    const QString path = target.value(QStringLiteral("Data Source"));
+    if (path.isEmpty())
+        throw Error(Error::kBadArgument,
+                    QStringLiteral("The connection string names no Access file (Data Source)."));
+    return std::make_unique<AccessSession>(path);
 }
 
 }  // namespace db

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <mdbtools.h>
-
 #include <QDateTime>
 #include <QString>
 #include <optional>
 
+#include "db/MdbApi.h"
 #include "db/Value.h"
 
 namespace db {

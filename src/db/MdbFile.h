@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "db/Backend.h"
+
+namespace db {
+
+// An Access database file (.mdb) opened read-only through libmdb. The file is checked before
+// libmdb reads it, libmdb's own warnings never reach the terminal, and every failure throws
+// db::Error whose description names the file by its name alone.
+class MdbFile {
+  public:
+    explicit MdbFile(const QString& path);
+    ~MdbFile();
+    MdbFile(const MdbFile&) = delete;
+    MdbFile& operator=(const MdbFile&) = delete;
+
+    [[nodiscard]] const QString& fileName() const { return fileName_; }
+
+    // Every column (names as stored) and every row of the table named tableName, found
+    // without regard to letter case.
+    [[nodiscard]] RowSet readTable(const QString& tableName) const;
+
+  private:
+    struct Handle;
+    QString fileName_;
+    std::unique_ptr<Handle> handle_;
+};
+
+}  // namespace db
