@@ -1,0 +1,117 @@
+#include "startup/IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <limits>
+
+namespace bankdir {
+
+namespace {
+
+QString& programFolderOverride() {
+    static QString folder;
+    return folder;
+}
+
+// The settings file is single-byte text; only ASCII letters change case, so the bytes of any
+// other character come back as they stood.
+QString upperAscii(QString text) {
+    for (QChar& c : text) {
+        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - (u'a' - u'A'));
+    }
+    return text;
+}
+
+// Removes leading and trailing space characters; tabs and other white space stay.
+QString trimBlanks(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == u' ') ++first;
+    while (last > first && text[last - 1] == u' ') --last;
+    return text.mid(first, last - first);
+}
+
+// Positions count from 1; 0 means "not found", as the settings format describes them.
+qsizetype positionOf(const QString& text, const QString& part) {
+    return text.indexOf(part) + 1;
+}
+
+// The lines of the file, read as single-byte text. A line ends at LF, CR or CRLF, so a CR never
+// reaches a value; the empty lines this makes of a CRLF are skipped like any blank line.
+QStringList linesOf(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes).replace(u'\r', u'\n').split(u'\n');
+}
+
+}  // namespace
+
+QString GetIniValue(const QString& key, const QString& fileName, const QString& folder) {
+    const QString fullName = StripTrailingBackslash(folder) + QDir::separator() + fileName;
+    const QString wantedKey = trimBlanks(upperAscii(key));
+    if (wantedKey.isEmpty()) return {};
+
+    QFile file(fullName);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QStringList lines = linesOf(file.readAll());
+    file.close();
+
+    constexpr qsizetype kLargestPosition = std::numeric_limits<qint16>::max();
+    QString result;
+    QString entryName;  // carried from line to line
+    for (const QString& rawLine : lines) {
+        if (!result.isEmpty()) break;
+        const QString line = trimBlanks(upperAscii(rawLine));
+        if (line.isEmpty()) continue;
+
+        const qsizetype equalsAt = positionOf(line, QStringLiteral("="));
+        if (equalsAt == 0 || equalsAt > kLargestPosition) return {};
+
+        const QString leftPart = line.left(equalsAt - 1);
+        const qsizetype keyAt = positionOf(leftPart, wantedKey);
+        const qsizetype openAt = positionOf(leftPart, QStringLiteral("["));
+        const qsizetype closeAt = positionOf(leftPart, QStringLiteral("]"));
+        if (closeAt > openAt) {
+            entryName = trimBlanks(leftPart.mid(openAt, closeAt - openAt - 1));
+        } else if (closeAt == openAt) {
+            entryName = leftPart;
+        }
+
+        if (entryName.size() == wantedKey.size() && keyAt > 0) {
+            result = trimBlanks(line.mid(equalsAt));
+        }
+    }
+    return result;
+}
+
+QString StripTrailingBackslash(const QString& path) {
+    if (path.endsWith(u'/') || path.endsWith(QDir::separator())) return path.chopped(1);
+    return path;
+}
+
+QString SettingsFolder(const QString& programFolder, const QString& folderName) {
+    const QDir parent(programFolder);
+    QString found = folderName;
+    if (!parent.exists(folderName)) {
+        const QStringList folders = parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString& name : folders) {
+            if (name.compare(folderName, Qt::CaseInsensitive) == 0) {
+                found = name;
+                break;
+            }
+        }
+    }
+    return StripTrailingBackslash(programFolder) + QDir::separator() + found;
+}
+
+QString ProgramFolder() {
+    if (!programFolderOverride().isEmpty()) return StripTrailingBackslash(programFolderOverride());
+    if (QCoreApplication::instance() != nullptr) return QCoreApplication::applicationDirPath();
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+}
+
+void SetProgramFolder(const QString& folder) {
+    programFolderOverride() = folder;
+}
+
+}  // namespace bankdir

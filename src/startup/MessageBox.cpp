@@ -1,0 +1,41 @@
+#include "startup/MessageBox.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+namespace bankdir {
+
+namespace {
+
+// Writes the box to standard error and answers its default button, for runs without a screen.
+class StandardErrorMessageBox : public MessageBoxService {
+  public:
+    int show(const QString& text, int flags, const QString& title) override {
+        const QString shownTitle = title.isEmpty() ? QCoreApplication::applicationName() : title;
+        QTextStream(stderr) << shownTitle << ": " << text << Qt::endl;
+        return defaultAnswer(flags);
+    }
+
+  private:
+    static int defaultAnswer(int flags) {
+        constexpr int kButtonsMask = 7;  // the low three bits choose the buttons
+        const bool secondIsDefault = (flags & vbDefaultButton2) != 0;
+        if ((flags & kButtonsMask) == vbYesNo) return secondIsDefault ? vbNo : vbYes;
+        return vbOK;
+    }
+};
+
+StandardErrorMessageBox standardErrorService;
+MessageBoxService* currentService = &standardErrorService;
+
+}  // namespace
+
+void SetMessageBoxService(MessageBoxService* service) {
+    currentService = service != nullptr ? service : &standardErrorService;
+}
+
+int MsgBox(const QString& text, int flags, const QString& title) {
+    return currentService->show(text, flags, title);
+}
+
+}  // namespace bankdir

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "startup/IniFile.h"
+
+namespace {
+
+using bankdir::GetIniValue;
+
+struct IniCase {
+    const char* name;
+    QByteArray content;
+    const char* key;
+    const char* expected;
+};
+
+class GetIniValueTest : public testing::TestWithParam<IniCase> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        QFile file(folder_.filePath("Server.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(GetParam().content);
+    }
+    QTemporaryDir folder_;
+};
+
+TEST_P(GetIniValueTest, FindsTheValue) {
+    const IniCase& c = GetParam();
+    EXPECT_EQ(GetIniValue(QString::fromLatin1(c.key), "Server.ini", folder_.path()),
+              QString::fromLatin1(c.expected));
+}
+
+// A line naming [ServerName] whose "=" stands at equalsPosition.
+QByteArray longLine(qsizetype equalsPosition) {
+    return "[ServerName]" + QByteArray(equalsPosition - 13, ' ') + "=x\r\n";
+}
+
+const IniCase kIniCases[] = {
+    {"ValueInUpperCase", "serverName=abc\r\n", "ServerName", "ABC"},
+    {"KeyIgnoresCaseAndBlanks", "SERVERNAME=abc\r\n", "  servername ", "ABC"},
+    {"BlankKeyFindsNothing", "=abc\r\n", "  ", ""},
+    {"LeadingBlanksOfLineIgnored", "   ServerName=abc\r\n", "ServerName", "ABC"},
+    {"BlanksAroundValueRemoved", "ServerName=   a b   \r\n", "ServerName", "A B"},
+    {"BlankBeforeEqualsPreventsMatch", "ServerName = x\r\nServerName=y\r\n", "ServerName", "Y"},
+    {"TabIsNoBlank", "\tServerName=x\r\n", "ServerName", ""},
+    {"TabStaysInValue", "ServerName=\tx\t\r\n", "ServerName", "\tX\t"},
+    {"LongerNameDoesNotMatch", "ServerNameX=abc\r\nServerName=def\r\n", "ServerName", "DEF"},
+    {"BracketedNameMatches", "[ServerName]=abc\r\n", "ServerName", "ABC"},
+    {"BlanksInsideBracketsTrimmed", "[ ServerName ]=abc\r\n", "ServerName", "ABC"},
+    {"CloseBracketAloneEndsName", "ServerName]=abc\r\n", "ServerName", "ABC"},
+    // The key need only occur somewhere in the left part when the name has its length.
+    {"KeyOutsideBracketsOfSameLength", "[ABCDEFGHIJ]ServerName=abc\r\n", "ServerName", "ABC"},
+    // "]" before "[": the name of the line before is kept.
+    {"NameCarriedAcrossLines", "[ServerName]=\r\n]xServerName[=abc\r\n", "ServerName", "ABC"},
+    {"CarriedNameOfOtherLength", "[Other]=\r\n]ServerName[=abc\r\n", "ServerName", ""},
+    {"EmptyValueGoesOn", "ServerName=\r\nServerName=B\r\n", "ServerName", "B"},
+    {"FirstValueWins", "ServerName=A\r\nServerName=B\r\n", "ServerName", "A"},
+    {"BlankLinesHarmless", "\r\n   \r\n\r\nServerName=A\r\n", "ServerName", "A"},
+    {"SectionHeaderEndsSearch", "[Server]\r\nServerName=A\r\n", "ServerName", ""},
+    {"CommentEndsSearch", "UserId=u\r\n; comment\r\nServerName=A\r\n", "ServerName", ""},
+    {"KeysAboveHeaderFound", "UserId=u\r\n[Server]\r\nServerName=A\r\n", "UserId", "U"},
+    {"ValueKeepsFurtherEquals", "PassWord=a=b\r\n", "PassWord", "A=B"},
+    {"LineFeedEndings", "UserId=u\nServerName=a\n", "ServerName", "A"},
+    {"CarriageReturnNeverInValue", "ServerName=a\r\r\n", "ServerName", "A"},
+    {"LoneCarriageReturnEndsLine", "UserId=u\rServerName=a", "ServerName", "A"},
+    {"LastLineWithoutEnding", "ServerName=a", "ServerName", "A"},
+    {"OnlyAsciiLettersChangeCase", "ServerName=\xe9t\xe9\r\n", "ServerName", "\xe9T\xe9"},
+    {"EqualsAtLargestPosition", longLine(32767), "ServerName", "X"},
+    {"EqualsBeyondLargestPosition", longLine(32768) + "ServerName=y\r\n", "ServerName", ""},
+    {"EmptyFile", "", "ServerName", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, GetIniValueTest, testing::ValuesIn(kIniCases),
+                         [](const testing::TestParamInfo<IniCase>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
+
+TEST(GetIniValue, MissingFileOrFolderGivesEmptyText) {
+    QTemporaryDir folder;
+    EXPECT_EQ(GetIniValue("ServerName", "Server.ini", folder.path()), QString());
+    EXPECT_EQ(GetIniValue("ServerName", "Server.ini", folder.filePath("nowhere")), QString());
+}
+
+TEST(GetIniValue, FolderWithTrailingSeparatorNamesTheSameFile) {
+    QTemporaryDir folder;
+    QFile file(folder.filePath("Server.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ServerName=abc\r\n");
+    file.close();
+    EXPECT_EQ(GetIniValue("ServerName", "Server.ini", folder.path() + "/"), "ABC");
+}
+
+TEST(StripTrailingBackslash, RemovesOneTrailingSeparator) {
+    EXPECT_EQ(bankdir::StripTrailingBackslash("/opt/app/"), "/opt/app");
+    EXPECT_EQ(bankdir::StripTrailingBackslash("/opt/app//"), "/opt/app/");
+    EXPECT_EQ(bankdir::StripTrailingBackslash("/opt/app"), "/opt/app");
+    EXPECT_EQ(bankdir::StripTrailingBackslash(""), "");
+}
+
+TEST(SettingsFolder, FindsTheFolderWhateverItsLetterCase) {
+    QTemporaryDir program;
+    ASSERT_TRUE(QDir(program.path()).mkdir("Data"));
+    EXPECT_EQ(bankdir::SettingsFolder(program.path(), "DATA"), program.filePath("Data"));
+    EXPECT_EQ(bankdir::SettingsFolder(program.path() + "/", "data"), program.filePath("Data"));
+
+    ASSERT_TRUE(QDir(program.path()).mkdir("DATA"));
+    EXPECT_EQ(bankdir::SettingsFolder(program.path(), "DATA"), program.filePath("DATA"));
+}
+
+TEST(SettingsFolder, MissingFolderKeepsTheGivenName) {
+    QTemporaryDir program;
+    EXPECT_EQ(bankdir::SettingsFolder(program.path(), "DATA"), program.filePath("DATA"));
+}
+
+TEST(ProgramFolder, CanBeChosenAndRestored) {
+    const QString own = bankdir::ProgramFolder();
+    EXPECT_TRUE(QFile::exists(own));
+    bankdir::SetProgramFolder("/opt/app/");
+    EXPECT_EQ(bankdir::ProgramFolder(), "/opt/app");
+    bankdir::SetProgramFolder({});
+    EXPECT_EQ(bankdir::ProgramFolder(), own);
+}
+
+}  // namespace
