@@ -19,6 +19,10 @@ QStringList manyTokens(int count, const QString& last) {
     return tokens;
 }
 
+void PrintTo(const SplitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class SplitCommandLineTest : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitCommandLineTest, GivesTheSwitchesInOrder) {

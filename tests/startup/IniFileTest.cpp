@@ -17,6 +17,10 @@ struct IniCase {
     const char* expected;
 };
 
+void PrintTo(const IniCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class GetIniValueTest : public testing::TestWithParam<IniCase> {
   protected:
     void SetUp() override {

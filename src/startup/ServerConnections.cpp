@@ -1,0 +1,109 @@
+#include "startup/ServerConnections.h"
+
+#include "db/ConnectionString.h"
+#include "db/Error.h"
+#include "startup/Globals.h"
+#include "startup/IniFile.h"
+#include "startup/Logins.h"
+#include "startup/MessageBox.h"
+
+namespace bankdir {
+
+namespace {
+
+const QString kSettingsFile = QStringLiteral("Server.ini");
+const QString kServerDatabase = QStringLiteral("Master");
+constexpr int kServerCommandTimeout = 5;
+constexpr int kNoTimeLimit = 0;
+
+// Sets up a new connection and opens it; throws db::Error when it does not open.
+void configureAndOpen(db::Connection& connection, int commandTimeout,
+                      const QString& connectionString) {
+    connection.SetCommandTimeout(commandTimeout);
+    connection.SetConnectionString(connectionString);
+    connection.SetCursorLocation(db::adUseClient);
+    connection.Open({}, {}, {}, -1);
+}
+
+// Each attempt works on a new connection object, which releases the one held before.
+void openServerDatabase(const QString& server, const LoginPair& login) {
+    ServerConnection = std::make_shared<db::Connection>();
+    configureAndOpen(*ServerConnection, kServerCommandTimeout,
+                     ServerConnectionString(server, login.login, login.password, kServerDatabase));
+}
+
+// The start-up login from Server.ini: UserId in lower case, or the default login; PassWord, or
+// the default password when the login is the defaulted one.
+LoginPair settingsLogin(const QString& settingsFolder, const LoginPair& defaultLogin) {
+    LoginPair login;
+    login.login =
+        GetIniValue(QStringLiteral("UserId"), kSettingsFile, settingsFolder).toLower().trimmed();
+    if (login.login.isEmpty()) login.login = defaultLogin.login;
+    login.password =
+        GetIniValue(QStringLiteral("PassWord"), kSettingsFile, settingsFolder).trimmed();
+    if (login.password.isEmpty() && login.login == defaultLogin.login) {
+        login.password = defaultLogin.password;
+    }
+    return login;
+}
+
+// The variable receives the new connection object even when it does not open.
+void openWithLogin(db::ConnectionPtr& target, const QString& server, const QString& database) {
+    target = std::make_shared<db::Connection>();
+    try {
+        const LoginPair login = UseBuiltInLogin ? BuiltInLogin() : DefaultLogin();
+        configureAndOpen(*target, kNoTimeLimit,
+                         ServerConnectionString(server, login.login, login.password, database));
+    } catch (const db::Error& failure) {
+        MsgBox(failure.description(), vbOKOnly);
+    }
+}
+
+}  // namespace
+
+QString ServerConnectionString(const QString& server, const QString& login, const QString& password,
+                               const QString& database) {
+    return QStringLiteral("Driver={SQL Server}") + QStringLiteral(";Server=") +
+           db::quoteConnectionValue(server) + QStringLiteral(";Uid=") +
+           db::quoteConnectionValue(login) + QStringLiteral(";Pwd=") +
+           db::quoteConnectionValue(password) + QStringLiteral(";Database=") +
+           db::quoteConnectionValue(database);
+}
+
+void OpenServerConnection() {
+    const QString settingsFolder = SettingsFolder(ProgramFolder(), QStringLiteral("DATA"));
+    const QString server =
+        GetIniValue(QStringLiteral("ServerName"), kSettingsFile, settingsFolder).trimmed();
+    // Both fixed logins are read before any attempt, so a missing login file is reported as
+    // such instead of as a refused login.
+    const LoginPair defaultLogin = DefaultLogin();
+    const LoginPair builtInLogin = BuiltInLogin();
+
+    if (!server.isEmpty()) {
+        try {
+            openServerDatabase(server, settingsLogin(settingsFolder, defaultLogin));
+            UseBuiltInLogin = false;
+            return;
+        } catch (const db::Error&) {
+            // Refused or unreachable: the built-in login is tried next.
+        }
+    }
+    try {
+        openServerDatabase(server, builtInLogin);
+    } catch (const db::Error&) {
+        if (!server.isEmpty()) throw;
+        // Without a server name the built-in login gets a second chance.
+        openServerDatabase(server, builtInLogin);
+    }
+    UseBuiltInLogin = true;
+}
+
+void OpenKeyConnection(const QString& server, const QString& database) {
+    openWithLogin(KeyConnection, server, database);
+}
+
+void OpenCompanyConnection(const QString& server, const QString& database) {
+    openWithLogin(CompanyConnection, server, database);
+}
+
+}  // namespace bankdir

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "ServerLogins.h"
+#include "StartupFixture.h"
+#include "db/Error.h"
+#include "startup/Globals.h"
+#include "startup/Logins.h"
+#include "startup/ServerConnections.h"
+#include "support/TestServer.h"
+
+namespace {
+
+using namespace startuptest;
+using bankdir::CompanyConnection;
+using bankdir::KeyConnection;
+using bankdir::OpenCompanyConnection;
+using bankdir::OpenKeyConnection;
+using bankdir::OpenServerConnection;
+using bankdir::ServerConnection;
+using bankdir::UseBuiltInLogin;
+
+// A login of the settings file that the test server accepts. Its password holds characters
+// that would end or open a connection-string piece; it is upper case, as the settings reader
+// hands values back.
+const QString kFileLogin = QStringLiteral("kosfile");
+const QString kFilePassword = QStringLiteral("SE;CRET}{1");
+
+TEST(ServerConnectionString, PlainValuesStandAsTheyAre) {
+    EXPECT_EQ(bankdir::ServerConnectionString("SRV01", "kos", "PW", "Master"),
+              "Driver={SQL Server};Server=SRV01;Uid=kos;Pwd=PW;Database=Master");
+    EXPECT_EQ(bankdir::ServerConnectionString("", "KOSQW", "", "QWKO500001"),
+              "Driver={SQL Server};Server=;Uid=KOSQW;Pwd=;Database=QWKO500001");
+}
+
+TEST(ServerConnectionString, ValuesThatCouldAddAKeyAreBraced) {
+    EXPECT_EQ(
+        bankdir::ServerConnectionString("S", "u", "a;b}c", "QWKO500001;Server=elsewhere"),
+        "Driver={SQL Server};Server=S;Uid=u;Pwd={a;b}}c};Database={QWKO500001;Server=elsewhere}");
+    EXPECT_EQ(bankdir::ServerConnectionString(" S", "u ", "{p", "D"),
+              "Driver={SQL Server};Server={ S};Uid={u };Pwd={{p};Database=D");
+}
+
+class ServerConnectionTest : public StartupTest {
+  protected:
+    static void SetUpTestSuite() { addServerLogin(kFileLogin, kFilePassword); }
+
+    // Start-up on the test server with the default login accepted.
+    void startWithDefaultLogin() {
+        writeServerIni(serverNameLine());
+        OpenServerConnection();
+        ASSERT_FALSE(UseBuiltInLogin);
+    }
+};
+
+struct LoginCase {
+    const char* name;
+    QByteArray settingsLines;  // below the ServerName line
+    QString startLogin;        // login the server sees on ServerConnection
+    bool builtIn;
+};
+
+void PrintTo(const LoginCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LoginMatrixTest : public ServerConnectionTest,
+                        public testing::WithParamInterface<LoginCase> {};
+
+TEST_P(LoginMatrixTest, StartUpLoginDecidesTheLaterOnes) {
+    const LoginCase& c = GetParam();
+    writeServerIni(serverNameLine() + c.settingsLines);
+
+    OpenServerConnection();
+    EXPECT_EQ(UseBuiltInLogin, c.builtIn);
+    EXPECT_EQ(currentLogin(ServerConnection), c.startLogin);
+    EXPECT_EQ(ServerConnection->CommandTimeout(), 5);
+    EXPECT_EQ(ServerConnection->CursorLocation(), db::adUseClient);
+
+    // Later connections use one of the two fixed logins, never the one of the settings file.
+    const QString laterLogin = c.builtIn ? "KOSQW" : "KOS";
+    OpenKeyConnection(testsupport::serverHost(), "QWKEYDBKO50");
+    OpenCompanyConnection(testsupport::serverHost(), "Master");
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_EQ(currentLogin(KeyConnection), laterLogin);
+    EXPECT_EQ(currentLogin(CompanyConnection), laterLogin);
+    EXPECT_EQ(KeyConnection->CommandTimeout(), 0);
+    EXPECT_EQ(CompanyConnection->CommandTimeout(), 0);
+    EXPECT_EQ(CompanyConnection->CursorLocation(), db::adUseClient);
+}
+
+const LoginCase kLoginCases[] = {
+    {"ServerOnlyGivesDefaultLogin", "", "KOS", false},
+    {"SettingsLoginAccepted", "UserId=kosfile\r\nPassWord=SE;CRET}{1\r\n", "kosfile", false},
+    {"SettingsLoginTurnedToLowerCase", "UserId=KosFile\r\nPassWord=se;cret}{1\r\n", "kosfile",
+     false},
+    {"RefusedPasswordFallsBack", "UserId=kosfile\r\nPassWord=WRONG\r\n", "KOSQW", true},
+    {"DefaultLoginWithOtherPasswordFallsBack", "PassWord=WRONG\r\n", "KOSQW", true},
+    // KOS from the file becomes kos, which gets no default password and is refused.
+    {"UserIdKosBecomesLowerCaseWithoutPassword", "UserId=KOS\r\n", "KOSQW", true},
+    {"UnknownLoginFallsBack", "UserId=nobody\r\nPassWord=X\r\n", "KOSQW", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoginMatrixTest, testing::ValuesIn(kLoginCases),
+                         [](const testing::TestParamInfo<LoginCase>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
+
+TEST_F(ServerConnectionTest, NoServerNameUsesBuiltInLoginWithoutServer) {
+    // With a blank server name the driver goes to its default server, which PGHOST names.
+    const ScopedEnvironment defaultServer("PGHOST", testsupport::serverHost().toLatin1());
+    for (const QByteArray& settings :
+         {QByteArray(), QByteArray("ServerName=  \r\nUserId=kosfile\r\n")}) {
+        if (!settings.isNull()) writeServerIni(settings);
+        UseBuiltInLogin = false;
+        OpenServerConnection();
+        EXPECT_TRUE(UseBuiltInLogin);
+        EXPECT_EQ(currentLogin(ServerConnection), "KOSQW");
+        EXPECT_TRUE(ServerConnection->ConnectionString().contains(";Server=;Uid=KOSQW;"));
+    }
+}
+
+TEST_F(ServerConnectionTest, NoServerNameTriesBuiltInLoginTwiceThenFails) {
+    HangingUpServer refusingServer;
+    const ScopedEnvironment defaultServer("PGHOST", refusingServer.socketFolder().toLatin1());
+
+    try {
+        OpenServerConnection();
+        FAIL() << "the start-up connection opened";
+    } catch (const db::Error& failure) {
+        EXPECT_FALSE(failure.description().isEmpty());
+        EXPECT_FALSE(failure.description().contains(bankdir::BuiltInLogin().password));
+    }
+    EXPECT_EQ(refusingServer.connectionCount(), 2);
+    EXPECT_FALSE(UseBuiltInLogin);
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(ServerConnectionTest, MissingLoginSettingsFileIsNamed) {
+    writeServerIni(serverNameLine());
+    ASSERT_TRUE(QFile::remove(dataFolder() + "/logins.ini"));
+    try {
+        OpenServerConnection();
+        FAIL() << "the start-up connection opened";
+    } catch (const db::Error& failure) {
+        EXPECT_TRUE(failure.description().contains("logins.ini"))
+            << failure.description().toStdString();
+    }
+
+    OpenKeyConnection(testsupport::serverHost(), "QWKEYDBKO50");
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_TRUE(boxes_.shown[0].text.contains("logins.ini"));
+    ASSERT_NE(KeyConnection, nullptr);
+    EXPECT_EQ(KeyConnection->State(), db::adStateClosed);
+}
+
+TEST_F(ServerConnectionTest, MissingCompanyDatabaseShowsTheDriversDescriptionOnce) {
+    startWithDefaultLogin();
+    OpenCompanyConnection(testsupport::serverHost(), "Master");
+    const std::weak_ptr<db::Connection> previous = CompanyConnection;
+
+    OpenCompanyConnection(testsupport::serverHost(), "QWKO50NOSUCH");
+
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    const auto& box = boxes_.shown[0];
+    EXPECT_TRUE(box.text.contains("no such database")) << box.text.toStdString();
+    EXPECT_FALSE(box.text.contains(bankdir::DefaultLogin().password));
+    EXPECT_EQ(box.flags, bankdir::vbOKOnly);
+    EXPECT_TRUE(box.title.isEmpty());
+    // The variable holds the new, unopened connection; the previous one is gone.
+    ASSERT_NE(CompanyConnection, nullptr);
+    EXPECT_EQ(CompanyConnection->State(), db::adStateClosed);
+    EXPECT_TRUE(previous.expired());
+}
+
+TEST_F(ServerConnectionTest, CompanyKeyCannotAddAConnectionStringKey) {
+    startWithDefaultLogin();
+    testsupport::createCompanyDatabase("QWKO50ST01");
+
+    OpenCompanyConnection(testsupport::serverHost(), "QWKO50ST01;Server=elsewhere");
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_TRUE(boxes_.shown[0].text.contains("no such database"))
+        << boxes_.shown[0].text.toStdString();
+    EXPECT_EQ(CompanyConnection->State(), db::adStateClosed);
+
+    OpenCompanyConnection(testsupport::serverHost(), "QWKO50ST01");
+    EXPECT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(CompanyConnection->State(), db::adStateOpen);
+    testsupport::dropDatabase("QWKO50ST01");
+}
+
+TEST_F(ServerConnectionTest, KeyConnectionRefusedShowsOneMessage) {
+    startWithDefaultLogin();
+    OpenKeyConnection(testsupport::serverHost(), "QWKEYDBKO50");
+    ASSERT_EQ(KeyConnection->State(), db::adStateOpen);
+
+    OpenKeyConnection(testsupport::serverHost() + ";Uid=KOSQW", "QWKEYDBKO50");
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(KeyConnection->State(), db::adStateClosed);
+}
+
+}  // namespace
