@@ -205,6 +205,8 @@ fsync = off
 synchronous_commit = off
 full_page_writes = off
 max_connections = 200
+# Emptied and refilled tables keep their rows in insertion order (tests read them by ctid).
+autovacuum = off
 EOF
 }
 
