@@ -25,7 +25,9 @@ struct ParseCase {
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const ParseCase& parseCase, std::ostream* out) { *out << parseCase.name; }
+void PrintTo(const ParseCase& parseCase, std::ostream* out) {
+    *out << parseCase.name;
+}
 
 class CsvParseTest : public testing::TestWithParam<ParseCase> {};
 
