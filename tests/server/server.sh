@@ -34,6 +34,9 @@ readonly -A ROLE_PASSWORDS=([KOS]=TRNPMVK [KOSQW]=wqo1993RDBmost)
 readonly CHECK_ROLE=KOSQW
 readonly DEFAULT_ABANKING_COLUMNS='BA_NO varchar(10), BA_NAME varchar(60), AT_ENAME varchar(120), AT_DCR varchar(60), AT_DOC varchar(60)'
 
+[[ $HOST =~ ^[A-Za-z0-9.:-]+$ ]] || { echo "server.sh: invalid KOS_TEST_HOST '$HOST'" >&2; exit 1; }
+[[ $STATE_DIR == /?* ]] || { echo "server.sh: KOS_TEST_SERVER_DIR must be an absolute path" >&2; exit 1; }
+
 # Settings of the caller's own PostgreSQL clients must not redirect ours.
 while read -r name; do unset "$name"; done < <(compgen -e | grep '^PG' || true)
 
@@ -131,7 +134,6 @@ stop_processes() {
 # Removes the state folder, but only one that this script made (or an empty one).
 remove_state_dir() {
     [[ -e $STATE_DIR ]] || return 0
-    [[ $STATE_DIR == /* && $STATE_DIR != / ]] || die "refusing to remove '$STATE_DIR'"
     if [[ ! -f $MARKER && -n $(ls -A "$STATE_DIR" 2>/dev/null) ]]; then
         die "'$STATE_DIR' exists and was not made by this script; remove it or set KOS_TEST_SERVER_DIR"
     fi
@@ -210,6 +212,24 @@ autovacuum = off
 EOF
 }
 
+bouncer_reloads() {
+    grep -c 'got SIGHUP' "$LOG_DIR/pgbouncer.log" 2>/dev/null || true
+}
+
+bouncer_reloaded_since() {
+    (($(bouncer_reloads) > $1))
+}
+
+# pgbouncer reads its configuration again in the same step that logs the signal, so once the
+# log line is there, the next login sees the new [databases].
+reload_bouncer() {
+    local before
+    before=$(bouncer_reloads)
+    kill -HUP "$(bouncer_pid)"
+    wait_for "$WAIT_SECONDS" bouncer_reloaded_since "$before" ||
+        die "pgbouncer did not reload its configuration; see $LOG_DIR/pgbouncer.log"
+}
+
 # Adds NAME to pgbouncer's databases (mapped onto lower(NAME)) and reloads it.
 publish_database() {
     local name=$1
@@ -217,7 +237,7 @@ publish_database() {
         echo "$name = host=$SOCKET_DIR port=$PORT dbname=${name,,}" >>"$BOUNCER_INI"
     fi
     if bouncer_running; then
-        kill -HUP "$(bouncer_pid)"
+        reload_bouncer
         wait_for "$WAIT_SECONDS" bouncer_login_works "$name" ||
             die "pgbouncer does not serve database $name; see $LOG_DIR/pgbouncer.log"
     fi
@@ -337,7 +357,7 @@ cmd_drop_database() {
     validate_name "$1"
     superuser_psql postgres -c "DROP DATABASE IF EXISTS ${1,,} WITH (FORCE)"
     sed -i "/^$1 = /d" "$BOUNCER_INI"
-    ! bouncer_running || kill -HUP "$(bouncer_pid)"
+    ! bouncer_running || reload_bouncer
 }
 
 cmd_sql() {
