@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QLineF>
+#include <QWidget>
+
+namespace bankdir {
+
+// A one-pixel line between two end points given in twips relative to its container. The widget
+// covers just the pixels of the line and lets mouse events through.
+class LineControl : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(float X1 READ X1 WRITE setX1)
+    Q_PROPERTY(float Y1 READ Y1 WRITE setY1)
+    Q_PROPERTY(float X2 READ X2 WRITE setX2)
+    Q_PROPERTY(float Y2 READ Y2 WRITE setY2)
+
+  public:
+    LineControl(const QLineF& endsInTwips, const QColor& color, QWidget* container);
+
+    [[nodiscard]] float X1() const { return static_cast<float>(ends_.x1()); }
+    [[nodiscard]] float Y1() const { return static_cast<float>(ends_.y1()); }
+    [[nodiscard]] float X2() const { return static_cast<float>(ends_.x2()); }
+    [[nodiscard]] float Y2() const { return static_cast<float>(ends_.y2()); }
+    void setX1(float twips);
+    void setY1(float twips);
+    void setX2(float twips);
+    void setY2(float twips);
+
+    [[nodiscard]] QColor color() const { return color_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void setEnds(const QLineF& endsInTwips);
+    [[nodiscard]] QLine endsInPixels() const;
+
+    QLineF ends_;
+    QColor color_;
+};
+
+}  // namespace bankdir
