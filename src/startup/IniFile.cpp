@@ -24,15 +24,6 @@ QString upperAscii(QString text) {
     return text;
 }
 
-// Removes leading and trailing space characters; tabs and other white space stay.
-QString trimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == u' ') ++first;
-    while (last > first && text[last - 1] == u' ') --last;
-    return text.mid(first, last - first);
-}
-
 // Positions count from 1; 0 means "not found", as the settings format describes them.
 qsizetype positionOf(const QString& text, const QString& part) {
     return text.indexOf(part) + 1;
@@ -48,7 +39,7 @@ QStringList linesOf(const QByteArray& bytes) {
 
 QString GetIniValue(const QString& key, const QString& fileName, const QString& folder) {
     const QString fullName = StripTrailingBackslash(folder) + QDir::separator() + fileName;
-    const QString wantedKey = trimBlanks(upperAscii(key));
+    const QString wantedKey = TrimBlanks(upperAscii(key));
     if (wantedKey.isEmpty()) return {};
 
     QFile file(fullName);
@@ -61,7 +52,7 @@ QString GetIniValue(const QString& key, const QString& fileName, const QString& 
     QString entryName;  // carried from line to line
     for (const QString& rawLine : lines) {
         if (!result.isEmpty()) break;
-        const QString line = trimBlanks(upperAscii(rawLine));
+        const QString line = TrimBlanks(upperAscii(rawLine));
         if (line.isEmpty()) continue;
 
         const qsizetype equalsAt = positionOf(line, QStringLiteral("="));
@@ -72,16 +63,24 @@ QString GetIniValue(const QString& key, const QString& fileName, const QString& 
         const qsizetype openAt = positionOf(leftPart, QStringLiteral("["));
         const qsizetype closeAt = positionOf(leftPart, QStringLiteral("]"));
         if (closeAt > openAt) {
-            entryName = trimBlanks(leftPart.mid(openAt, closeAt - openAt - 1));
+            entryName = TrimBlanks(leftPart.mid(openAt, closeAt - openAt - 1));
         } else if (closeAt == openAt) {
             entryName = leftPart;
         }
 
         if (entryName.size() == wantedKey.size() && keyAt > 0) {
-            result = trimBlanks(line.mid(equalsAt));
+            result = TrimBlanks(line.mid(equalsAt));
         }
     }
     return result;
+}
+
+QString TrimBlanks(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == u' ') ++first;
+    while (last > first && text[last - 1] == u' ') --last;
+    return text.mid(first, last - first);
 }
 
 QString StripTrailingBackslash(const QString& path) {

@@ -8,6 +8,9 @@ namespace bankdir {
 // not empty, in upper case; empty text when there is none or the file cannot be read.
 QString GetIniValue(const QString& key, const QString& fileName, const QString& folder);
 
+// text without its leading and trailing spaces; tabs and other white space stay.
+QString TrimBlanks(const QString& text);
+
 // path without its last character when that is a path separator; otherwise path unchanged.
 QString StripTrailingBackslash(const QString& path);
 

@@ -37,10 +37,10 @@ void openServerDatabase(const QString& server, const LoginPair& login) {
 LoginPair settingsLogin(const QString& settingsFolder, const LoginPair& defaultLogin) {
     LoginPair login;
     login.login =
-        GetIniValue(QStringLiteral("UserId"), kSettingsFile, settingsFolder).toLower().trimmed();
+        TrimBlanks(GetIniValue(QStringLiteral("UserId"), kSettingsFile, settingsFolder).toLower());
     if (login.login.isEmpty()) login.login = defaultLogin.login;
     login.password =
-        GetIniValue(QStringLiteral("PassWord"), kSettingsFile, settingsFolder).trimmed();
+        TrimBlanks(GetIniValue(QStringLiteral("PassWord"), kSettingsFile, settingsFolder));
     if (login.password.isEmpty() && login.login == defaultLogin.login) {
         login.password = defaultLogin.password;
     }
@@ -73,7 +73,7 @@ QString ServerConnectionString(const QString& server, const QString& login, cons
 void OpenServerConnection() {
     const QString settingsFolder = SettingsFolder(ProgramFolder(), QStringLiteral("DATA"));
     const QString server =
-        GetIniValue(QStringLiteral("ServerName"), kSettingsFile, settingsFolder).trimmed();
+        TrimBlanks(GetIniValue(QStringLiteral("ServerName"), kSettingsFile, settingsFolder));
     // Both fixed logins are read before any attempt, so a missing login file is reported as
     // such instead of as a refused login.
     const LoginPair defaultLogin = DefaultLogin();

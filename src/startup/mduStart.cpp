@@ -3,6 +3,7 @@
 #include "db/Error.h"
 #include "startup/CommandLine.h"
 #include "startup/Globals.h"
+#include "startup/IniFile.h"
 #include "startup/MessageBox.h"
 #include "startup/ServerConnections.h"
 #include "startup/SingleInstance.h"
@@ -30,7 +31,7 @@ int Main(const QStringList& arguments, const std::function<void()>& showMainWind
         switches && !switches->isEmpty()) {
         SystemCode = switches->first();
     }
-    if (SystemCode.trimmed().isEmpty()) SystemCode = QStringLiteral("KO");
+    if (TrimBlanks(SystemCode).isEmpty()) SystemCode = QStringLiteral("KO");
 
     if (EarlierInstanceRunning()) {
         ReleaseGlobalObjects();
