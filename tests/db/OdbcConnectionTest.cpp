@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "db/Connection.h"
+#include "db/Error.h"
+#include "db/Recordset.h"
+#include "support/TestServer.h"
+
+namespace {
+
+using testsupport::connectionString;
+
+const QString kDatabase = QStringLiteral("QWKO50DBTEST");
+const QString kLogin = QStringLiteral("KOSQW");
+const QString kPassword = QStringLiteral("wqo1993RDBmost");
+
+class OdbcConnection : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { testsupport::createCompanyDatabase(kDatabase); }
+    void SetUp() override { testsupport::runSql(kDatabase, "DELETE FROM dbo.abanking;"); }
+
+    static db::ConnectionPtr open(const QString& text = connectionString(kLogin, kPassword,
+                                                                         kDatabase)) {
+        auto connection = std::make_shared<db::Connection>();
+        connection->SetCommandTimeout(0);
+        connection->SetConnectionString(text);
+        connection->SetCursorLocation(db::adUseClient);
+        connection->Open({}, {}, {}, -1);
+        return connection;
+    }
+
+    static QString openFailure(const QString& text) {
+        try {
+            open(text);
+        } catch (const db::Error& error) {
+            return error.description();
+        }
+        return {};
+    }
+};
+
+TEST_F(OdbcConnection, OpensWithBlanksBeforeKeysAndSeesTheLogin) {
+    auto connection = open("Driver={SQL Server};Server=" + testsupport::serverHost() +
+                           ";Uid=KOSQW; Pwd=" + kPassword + "; Database=" + kDatabase);
+    EXPECT_EQ(connection->State(), db::adStateOpen);
+    db::Recordset rs;
+    rs.Open("select current_user as who", connection, db::adOpenDynamic, db::adLockOptimistic);
+    EXPECT_EQ(rs.Field("WHO").toText(), "KOSQW");
+    connection->Close();
+    EXPECT_EQ(connection->State(), db::adStateClosed);
+}
+
+TEST_F(OdbcConnection, RefusedLoginAndMissingDatabaseGiveTheDriversTextWithoutThePassword) {
+    const QString refused = openFailure(connectionString(kLogin, "not-the-password", kDatabase));
+    EXPECT_TRUE(refused.contains("authentication failed")) << refused.toStdString();
+    EXPECT_FALSE(refused.contains("not-the-password"));
+
+    const QString missing = openFailure(connectionString(kLogin, kPassword, "QWKO50NOSUCHDB"));
+    EXPECT_TRUE(missing.contains("no such database")) << missing.toStdString();
+    EXPECT_FALSE(missing.contains(kPassword));
+    EXPECT_FALSE(missing.contains("Pwd"));
+
+    // A value cannot add a key of its own: the whole text names one (missing) database.
+    const QString injected = openFailure(
+        connectionString(kLogin, kPassword, db::quoteConnectionValue("0001;Server=elsewhere")));
+    EXPECT_TRUE(injected.contains("no such database")) << injected.toStdString();
+}
+
+TEST_F(OdbcConnection, ReadsExactCountsNullsChineseAndLowerCaseColumnsByUpperCaseNames) {
+    testsupport::runSql(kDatabase,
+                        "INSERT INTO dbo.abanking VALUES ('0040037','臺灣測試銀行營業部',NULL,'',"
+                        "'02-3287-0074'), ('0040058',NULL,'O''Neil','臺北市中正區',NULL);");
+    auto connection = open();
+    db::Recordset rs;
+    rs.Open(" select *  from " + kDatabase + ".dbo.abanking order by ba_no", connection,
+            db::adOpenDynamic, db::adLockOptimistic);
+    ASSERT_EQ(rs.RecordCount(), 2);
+    rs.MoveFirst();
+    EXPECT_EQ(rs.Field("BA_NO").toText(), "0040037");
+    EXPECT_EQ(rs.Field("BA_NAME").toText(), "臺灣測試銀行營業部");
+    EXPECT_TRUE(rs.Field("AT_ENAME").isNull());
+    EXPECT_FALSE(rs.Field("AT_DCR").isNull());
+    EXPECT_EQ(rs.Field("at_dcr").toText(), "");
+    rs.MoveNext();
+    EXPECT_EQ(rs.Field("AT_ENAME").toText(), "O'Neil");
+    rs.MoveNext();
+    EXPECT_TRUE(rs.EndOfRows());
+    EXPECT_THROW(rs.MoveNext(), db::Error);
+    try {
+        (void)rs.Field("AT_MISSING");
+        FAIL() << "a missing column must fail";
+    } catch (const db::Error& error) {
+        EXPECT_TRUE(error.description().contains("AT_MISSING"));
+    }
+}
+
+TEST_F(OdbcConnection, ExecuteOfAnEmptyDeleteIsSuccessAndRollbackRestoresRows) {
+    auto connection = open();
+    connection->Execute(" Delete from " + kDatabase + ".dbo.abanking", -1);
+
+    testsupport::runSql(kDatabase, "INSERT INTO dbo.abanking (ba_no) VALUES ('1'), ('2');");
+    connection->BeginTrans();
+    connection->Execute("Delete from " + kDatabase + ".dbo.abanking");
+    connection->RollbackTrans();
+    EXPECT_EQ(testsupport::abankingRows(kDatabase).size(), 2u);
+
+    connection->BeginTrans();
+    connection->Execute("Delete from dbo.abanking where ba_no = ?", {db::Value("1")});
+    connection->CommitTrans();
+    EXPECT_EQ(testsupport::abankingRows(kDatabase).size(), 1u);
+
+    EXPECT_THROW(connection->Execute("Delete from no_such_table"), db::Error);
+}
+
+TEST_F(OdbcConnection, DroppingAnOpenConnectionClosesItAndAbandonsItsTransaction) {
+    {
+        auto connection = open();
+        connection->BeginTrans();
+        connection->Execute("INSERT INTO dbo.abanking (ba_no) VALUES ('9')");
+    }
+    EXPECT_TRUE(testsupport::abankingRows(kDatabase).empty());
+}
+
+TEST_F(OdbcConnection, CommandTimeoutBoundsAStatement) {
+    auto connection = open();
+    connection->SetCommandTimeout(1);
+    EXPECT_THROW(connection->Execute("select pg_sleep(5)"), db::Error);
+}
+
+TEST_F(OdbcConnection, ClosedConnectionRefusesWork) {
+    db::Connection connection;
+    EXPECT_EQ(connection.State(), db::adStateClosed);
+    EXPECT_THROW(connection.Execute("select 1"), db::Error);
+    EXPECT_THROW(connection.BeginTrans(), db::Error);
+    auto unopened = std::make_shared<db::Connection>();
+    db::Recordset rs;
+    EXPECT_THROW(rs.Open("select 1", unopened, db::adOpenDynamic, db::adLockOptimistic), db::Error);
+}
+
+TEST_F(OdbcConnection, UnknownProviderIsAClearError) {
+    const QString text = openFailure("Provider=SQLOLEDB;Data Source=x");
+    EXPECT_TRUE(text.contains("neither an ODBC driver")) << text.toStdString();
+}
+
+}  // namespace

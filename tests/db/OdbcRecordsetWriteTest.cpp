@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "db/Connection.h"
+#include "db/Error.h"
+#include "db/Recordset.h"
+#include "support/TestServer.h"
+
+namespace {
+
+const QString kDatabase = QStringLiteral("QWKO50DBWRITE");
+const QStringList kColumns = {"BA_NO", "BA_NAME", "AT_ENAME", "AT_DCR", "AT_DOC"};
+
+// Rows whose texts would break a statement built by pasting: quotes, backslashes, percent
+// signs, question marks, Chinese, blanks at both ends, empty text and null.
+std::vector<db::Row> awkwardRows() {
+    return {
+        {"0040037", "臺灣測試銀行營業部", "O'Neil Bank Business Dept.", "臺北市中正區",
+         "02-3287-0074"},
+        {"1941267", "  東海測試銀行樹林分行  ", R"(C:\path\ and \\ "quoted")", "", db::Value()},
+        {"0000001", "?", "50% off; DROP TABLE x; --", "'); --", "?::text"},
+        {db::Value(), db::Value(), db::Value(), db::Value(), db::Value()},
+    };
+}
+
+testsupport::CsvTable expectedTable(const std::vector<db::Row>& rows) {
+    testsupport::CsvTable table;
+    for (const db::Row& row : rows) {
+        testsupport::CsvRow line;
+        for (const db::Value& value : row)
+            line.push_back(value.isNull() ? std::nullopt : std::optional<QString>(value.toText()));
+        table.push_back(line);
+    }
+    return table;
+}
+
+class RecordsetWrite : public testing::TestWithParam<int> {
+  protected:
+    static void SetUpTestSuite() { testsupport::createCompanyDatabase(kDatabase); }
+    void SetUp() override {
+        testsupport::runSql(kDatabase, "DELETE FROM dbo.abanking;");
+        connection_ = std::make_shared<db::Connection>();
+        connection_->SetCommandTimeout(0);
+        connection_->SetCursorLocation(db::adUseClient);
+        connection_->Open(testsupport::connectionString("KOSQW", "wqo1993RDBmost", kDatabase));
+    }
+
+    void write(const std::vector<db::Row>& rows, int lockType) {
+        db::Recordset rs;
+        rs.Open(" select *  from " + kDatabase + ".dbo.abanking", connection_, db::adOpenDynamic,
+                lockType);
+        for (const db::Row& row : rows) {
+            rs.AddNew();
+            for (qsizetype c = 0; c < kColumns.size(); ++c)
+                rs.SetField(kColumns[c], row[static_cast<std::size_t>(c)]);
+            rs.Update();
+        }
+        EXPECT_EQ(rs.RecordCount(), static_cast<long>(rows.size()));
+        if (lockType == db::adLockBatchOptimistic) {
+            // Nothing reaches the server before the batch is written.
+            EXPECT_TRUE(testsupport::abankingRows(kDatabase).empty());
+            rs.UpdateBatch();
+        }
+        rs.Close();
+    }
+
+    db::ConnectionPtr connection_;
+};
+
+TEST_P(RecordsetWrite, AddedRowsRoundTripUnchangedBecauseTheyAreBound) {
+    write(awkwardRows(), GetParam());
+    EXPECT_EQ(testsupport::abankingRows(kDatabase), expectedTable(awkwardRows()));
+}
+
+TEST_P(RecordsetWrite, ManyRowsArriveInOrder) {
+    std::vector<db::Row> rows;
+    for (int i = 0; i < 4500; ++i)
+        rows.push_back(
+            {QString::number(i), QStringLiteral("分行%1").arg(i), db::Value(), "x", "y"});
+    write(rows, GetParam());
+    EXPECT_EQ(testsupport::abankingRows(kDatabase), expectedTable(rows));
+}
+
+TEST_P(RecordsetWrite, ARefusedRowFailsAndTheTransactionTakesNothing) {
+    connection_->BeginTrans();
+    std::vector<db::Row> rows = awkwardRows();
+    rows.push_back({"12345678901", "too long for its column", "", "", ""});
+    EXPECT_THROW(write(rows, GetParam()), db::Error);
+    connection_->RollbackTrans();
+    EXPECT_TRUE(testsupport::abankingRows(kDatabase).empty());
+}
+
+std::string lockTypeName(const testing::TestParamInfo<int>& param) {
+    return param.param == db::adLockOptimistic ? "RowByRow" : "Batch";
+}
+
+INSTANTIATE_TEST_SUITE_P(LockTypes, RecordsetWrite,
+                         testing::Values(db::adLockOptimistic, db::adLockBatchOptimistic),
+                         lockTypeName);
+
+TEST(RecordsetRules, ReadOnlyRowsetsAndUnknownColumnsRefuseChanges) {
+    testsupport::createCompanyDatabase("QWKO50DBRULES");
+    auto connection = std::make_shared<db::Connection>();
+    connection->Open(testsupport::connectionString("KOSQW", "wqo1993RDBmost", "QWKO50DBRULES"));
+    db::Recordset readOnly;
+    readOnly.Open("select * from abanking", connection, db::adOpenKeyset, db::adLockReadOnly);
+    EXPECT_THROW(readOnly.AddNew(), db::Error);
+
+    db::Recordset rs;
+    rs.Open("select * from abanking", connection, db::adOpenDynamic, db::adLockOptimistic);
+    rs.AddNew();
+    EXPECT_THROW(rs.SetField("NO_SUCH_COLUMN", "x"), db::Error);
+    rs.SetField("ba_no", "1");
+    rs.Update();
+    EXPECT_EQ(rs.Field("BA_NO").toText(), "1");  // the added row is the current row
+    rs.DetachConnection();
+    rs.AddNew();
+    rs.SetField("BA_NO", "2");
+    EXPECT_THROW(rs.Update(), db::Error);
+}
+
+TEST(RecordsetRules, TableOfSelectNamesTheTableWritten) {
+    EXPECT_EQ(db::Recordset::tableOfSelect(" select *  from QWKO500001.dbo.abanking"),
+              "QWKO500001.dbo.abanking");
+    EXPECT_EQ(db::Recordset::tableOfSelect("Select CP_KEYID,CP_KIND FROM PCOMPANY"), "PCOMPANY");
+    EXPECT_EQ(db::Recordset::tableOfSelect("select * from abanking where x=1"), "abanking");
+    EXPECT_EQ(db::Recordset::tableOfSelect("update x set y=1"), "");
+}
+
+}  // namespace
