@@ -1,7 +1,9 @@
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "db/Backend.h"
 #include "db/Error.h"
+#include "db/MdbChildProcess.h"
 #include "db/MdbFile.h"
 
 namespace db {
@@ -9,10 +11,17 @@ namespace db {
 namespace {
 
 // The Access source file, read with libmdb. It answers "select * from TABLE" and nothing else,
-// and never writes.
+// and never writes. Opening reads the file's list of tables, so a file that cannot be read fails
+// there already.
 class AccessSession final : public Session {
   public:
-    explicit AccessSession(const QString& path) : file_(path) {}
+    explicit AccessSession(QString path)
+        : path_(std::move(path)), fileName_(QFileInfo(path_).fileName()) {
+        readInChildProcess(fileName_, [this] {
+            const MdbFile file(path_);
+            return RowSet{};
+        });
+    }
 
     void execute(const QString& /*statement*/, const std::vector<Value>& /*parameters*/,
                  int /*timeoutSeconds*/) override {
@@ -29,10 +38,11 @@ class AccessSession final : public Session {
             throw Error(Error::kBadArgument,
                         QStringLiteral("The Access file %1 can only be read with \"select * from "
                                        "TABLE\"; this statement is not supported: %2")
-                            .arg(file_.fileName(), statement.simplified()));
+                            .arg(fileName_, statement.simplified()));
         QString table = match.captured(1);
         if (table.startsWith(QLatin1Char('['))) table = table.mid(1, table.size() - 2);
-        return file_.readTable(table);
+        return readInChildProcess(fileName_,
+                                  [this, &table] { return MdbFile(path_).readTable(table); });
     }
 
     void insert(const QString& /*table*/, const QStringList& /*columns*/,
@@ -48,10 +58,11 @@ class AccessSession final : public Session {
         return Error(Error::kUnsupported,
                      QStringLiteral("The Access file %1 is opened read-only: it cannot be "
                                     "changed and has no transactions.")
-                         .arg(file_.fileName()));
+                         .arg(fileName_));
     }
 
-    MdbFile file_;
+    QString path_;
+    QString fileName_;  // what messages name: never the whole connection string
 };
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "db/MdbApi.h"
 #include "db/MdbColumnValue.h"
 #include "db/MdbHeader.h"
-#include "db/MdbQuietOutput.h"
 
 namespace db {
 
@@ -84,10 +83,7 @@ class BoundColumns {
 
 struct MdbFile::Handle {
     explicit Handle(MdbHandle* opened) : mdb(opened) {}
-    ~Handle() {
-        const MdbQuietOutput quiet;
-        mdb_close(mdb);
-    }
+    ~Handle() { mdb_close(mdb); }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     MdbHandle* mdb;
@@ -97,7 +93,6 @@ MdbFile::MdbFile(const QString& path) : fileName_(QFileInfo(path).fileName()) {
     checkFile(path, fileName_);
     // libmdb converts text to the character set MDBICONV names when the file is opened.
     qputenv("MDBICONV", "UTF-8");
-    const MdbQuietOutput quiet;
     MdbHandle* mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     if (!mdb) throw fileError(fileName_, QStringLiteral("cannot be opened as an Access database"));
     handle_ = std::make_unique<Handle>(mdb);
@@ -108,7 +103,6 @@ MdbFile::MdbFile(const QString& path) : fileName_(QFileInfo(path).fileName()) {
 MdbFile::~MdbFile() = default;
 
 RowSet MdbFile::readTable(const QString& tableName) const {
-    const MdbQuietOutput quiet;
     MdbHandle& mdb = *handle_->mdb;
     MdbCatalogEntry* entry = findTable(mdb, tableName);
     if (!entry)

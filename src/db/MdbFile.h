@@ -7,9 +7,10 @@
 
 namespace db {
 
-// An Access database file (.mdb) opened read-only through libmdb. The file is checked before
-// libmdb reads it, libmdb's own warnings never reach the terminal, and every failure throws
-// db::Error whose description names the file by its name alone.
+// An Access database file (.mdb) opened read-only through libmdb. The file's header is checked
+// before libmdb reads it; every failure throws db::Error whose description names the file by its
+// name alone. libmdb can still crash or print on a damaged file: use it inside
+// readInChildProcess.
 class MdbFile {
   public:
     explicit MdbFile(const QString& path);
