@@ -9,7 +9,7 @@
 #include "startup/IniFile.h"
 #include "ui/FontFaces.h"
 #include "ui/Labels.h"
-#include "ui/MessageTexts.h"
+#include "startup/MessageTexts.h"
 #include "ui/ProgressBarControl.h"
 #include "ui/RuntimeMath.h"
 #include "ui/ScreenAdjustEXT.h"

@@ -1,4 +1,4 @@
-#include "ui/MessageTexts.h"
+#include "startup/MessageTexts.h"
 
 #include <QLocale>
 #include <span>
