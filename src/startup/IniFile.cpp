@@ -89,17 +89,15 @@ QString StripTrailingBackslash(const QString& path) {
 }
 
 QString SettingsFolder(const QString& programFolder, const QString& folderName) {
-    const QDir parent(programFolder);
-    QString found = folderName;
-    if (!parent.exists(folderName)) {
-        const QStringList folders = parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString& name : folders) {
-            if (name.compare(folderName, Qt::CaseInsensitive) == 0) {
-                found = name;
-                break;
-            }
-        }
+    QStringList matches;
+    for (const QString& name :
+         QDir(programFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+        if (name.compare(folderName, Qt::CaseInsensitive) == 0) matches.append(name);
     }
+    // The first in character order, so callers spelling the name differently reach the same
+    // folder even when several spellings exist.
+    matches.sort(Qt::CaseSensitive);
+    const QString found = matches.isEmpty() ? folderName : matches.first();
     return StripTrailingBackslash(programFolder) + QDir::separator() + found;
 }
 

@@ -15,8 +15,9 @@ QString TrimBlanks(const QString& text);
 QString StripTrailingBackslash(const QString& path);
 
 // The path of the settings folder folderName (e.g. "DATA" or "data") under programFolder, the
-// folder found without regard to letter case (an exact match first); the name as given when no
-// such folder exists.
+// folder found without regard to letter case (the first in character order when several spellings
+// exist, so "DATA" and "data" always lead to the same folder); the name as given when none
+// exists.
 QString SettingsFolder(const QString& programFolder, const QString& folderName);
 
 // The folder of the running program's executable, without a trailing separator.

@@ -111,8 +111,11 @@ TEST(SettingsFolder, FindsTheFolderWhateverItsLetterCase) {
     EXPECT_EQ(bankdir::SettingsFolder(program.path(), "DATA"), program.filePath("Data"));
     EXPECT_EQ(bankdir::SettingsFolder(program.path() + "/", "data"), program.filePath("Data"));
 
+    // Whatever spelling a caller asks for, all reach the same folder.
+    ASSERT_TRUE(QDir(program.path()).mkdir("data"));
     ASSERT_TRUE(QDir(program.path()).mkdir("DATA"));
     EXPECT_EQ(bankdir::SettingsFolder(program.path(), "DATA"), program.filePath("DATA"));
+    EXPECT_EQ(bankdir::SettingsFolder(program.path(), "data"), program.filePath("DATA"));
 }
 
 TEST(SettingsFolder, MissingFolderKeepsTheGivenName) {
