@@ -190,13 +190,15 @@ TEST_F(ServerConnectionTest, CompanyKeyCannotAddAConnectionStringKey) {
     testsupport::dropDatabase("QWKO50ST01");
 }
 
-TEST_F(ServerConnectionTest, KeyConnectionRefusedShowsOneMessage) {
+TEST_F(ServerConnectionTest, ServerNameCannotAddAConnectionStringKey) {
     startWithDefaultLogin();
     OpenKeyConnection(testsupport::serverHost(), "QWKEYDBKO50");
     ASSERT_EQ(KeyConnection->State(), db::adStateOpen);
 
+    // Read as a key of its own, the login would still be one the server accepts.
     OpenKeyConnection(testsupport::serverHost() + ";Uid=KOSQW", "QWKEYDBKO50");
     ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_FALSE(boxes_.shown[0].text.contains(bankdir::DefaultLogin().password));
     EXPECT_EQ(KeyConnection->State(), db::adStateClosed);
 }
 
