@@ -10,7 +10,7 @@
 
 namespace {
 
-// Load goes on past every failing step.
+// Runs step and passes over a db::Error (Load goes on past every failing step).
 template <typename Step>
 void PassOver(Step step) {
     try {

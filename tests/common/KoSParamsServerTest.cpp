@@ -215,4 +215,17 @@ TEST_F(KoSParamsServer, SavesReturnFalseWithoutATransactionWhereThereIsNothingTo
     EXPECT_EQ(StoredRows()[8], (CsvRow{"12", "1", "changed"}));
 }
 
+TEST_F(KoSParamsServer, SavesOnAClosedConnectionReportTheFailureAndReturnFalse) {
+    KoSParams params;
+    params.Load(nullptr, "", kTable);
+    params.Add("12", "12", "T")->SetValue("changed");
+    const auto closed = commontest::ClosedConnection(kDatabase);
+    EXPECT_FALSE(params.SaveAll(closed));
+    EXPECT_FALSE(params.SaveItems(closed, {"12"}));
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[0].flags, bankdir::vbInformation | bankdir::vbOKOnly);
+    EXPECT_EQ(boxes.boxes[1].flags, bankdir::vbOKOnly);
+    EXPECT_EQ(StoredRows()[8], (CsvRow{"12", "1", " 12.5 "}));
+}
+
 }  // namespace
