@@ -11,7 +11,7 @@ namespace bankdir {
 namespace {
 
 QString lockFolder() {
-    const QString chosen = qEnvironmentVariable("ABANKING_LOCK_DIR");
+    QString chosen = qEnvironmentVariable("ABANKING_LOCK_DIR");
     if (!chosen.isEmpty()) return chosen;
     return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
 }
