@@ -1,0 +1,63 @@
+#include "update/SourceFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "db/ConnectionString.h"
+#include "db/Error.h"
+#include "db/StatementTemplate.h"
+#include "startup/IniFile.h"
+
+namespace bankdir {
+
+namespace {
+
+const QString kSourceFileName = QStringLiteral("ABANKING.mdb");
+constexpr int kOpenTimeLimitSeconds = 30;
+constexpr int kNoTimeLimit = 0;
+
+}  // namespace
+
+QString GetAppPath() {
+    return StripTrailingBackslash(ProgramFolder());
+}
+
+QString SourceFilePath(const QString& programFolder) {
+    return programFolder + QDir::separator() + kSourceFileName;
+}
+
+std::optional<QString> FindSourceFile(const QString& programFolder) {
+    const QString exact = SourceFilePath(programFolder);
+    if (QFileInfo(exact).isFile()) return exact;
+    // The first spelling in character order, so the choice is the same on every run.
+    const QStringList names = QDir(programFolder.isEmpty() ? QDir::rootPath() : programFolder)
+                                  .entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        if (name.compare(kSourceFileName, Qt::CaseInsensitive) != 0) continue;
+        const QString path = programFolder + QDir::separator() + name;
+        if (QFileInfo(path).isFile()) return path;
+    }
+    return std::nullopt;
+}
+
+QString OpenAccessCnn(QString mdbFile, db::ConnectionPtr& connection) {
+    try {
+        connection = std::make_shared<db::Connection>();
+        // A path holding ";" or braces is written as {...}, so it cannot end the value early or
+        // add keys; every other path stands as it is.
+        const QString text =
+            db::ReplacePlaceholder(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;") +
+                                       QStringLiteral("Data Source=[@mdbFile];") +
+                                       QStringLiteral("Persist Security Info=False"),
+                                   QStringLiteral("[@mdbFile]"), db::quoteConnectionValue(mdbFile));
+        connection->SetConnectionTimeout(kOpenTimeLimitSeconds);
+        connection->SetCommandTimeout(kNoTimeLimit);
+        connection->SetCursorLocation(db::adUseClient);
+        connection->Open(text, {}, {}, -1);
+        return QStringLiteral("0");
+    } catch (const db::Error& error) {
+        return QStringLiteral("OpenAccessCnn->") + error.description();
+    }
+}
+
+}  // namespace bankdir
