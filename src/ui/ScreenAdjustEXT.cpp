@@ -1,5 +1,7 @@
 #include "ui/ScreenAdjustEXT.h"
 
+#include <QFont>
+#include <QList>
 #include <QWidget>
 #include <initializer_list>
 
@@ -32,6 +34,27 @@ bool typeIn(const QString& typeName, std::initializer_list<const char16_t*> name
     return false;
 }
 
+// The window's controls: every object on it that carries a type name, in creation order.
+QList<QObject*> controlsOf(const QWidget& form) {
+    QList<QObject*> controls;
+    for (QObject* child : form.findChildren<QObject*>()) {
+        if (HasTypeName(*child)) controls.append(child);
+    }
+    return controls;
+}
+
+// Each control owns its font size, so a rescaled window or container font does not reach
+// into the controls on it (Qt widgets otherwise inherit their parent's font).
+void keepOwnFontSizes(const QList<QObject*>& controls) {
+    for (QObject* control : controls) {
+        if (auto* widget = qobject_cast<QWidget*>(control)) {
+            QFont own = widget->font();
+            own.setPointSizeF(own.pointSizeF());
+            widget->setFont(own);
+        }
+    }
+}
+
 }  // namespace
 
 ScreenAdjustEXT::ScreenAdjustEXT() : ScreenAdjustEXT(ScreenMetrics::primary()) {}
@@ -46,10 +69,11 @@ void ScreenAdjustEXT::Attach(QWidget& lpObjForm) const {
     if (scale_ == 1.0F) return;
     if (NoScreenAdjust) return;
 
+    const QList<QObject*> controls = controlsOf(lpObjForm);
+    keepOwnFontSizes(controls);
     ControlProperties form(lpObjForm);
     adjust(form);
-    for (QObject* child : lpObjForm.findChildren<QObject*>()) {
-        if (!HasTypeName(*child)) continue;
+    for (QObject* child : controls) {
         ControlProperties control(*child);
         adjust(control);
     }

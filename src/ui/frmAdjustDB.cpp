@@ -7,9 +7,9 @@
 
 #include "startup/Globals.h"
 #include "startup/IniFile.h"
+#include "startup/MessageTexts.h"
 #include "ui/FontFaces.h"
 #include "ui/Labels.h"
-#include "startup/MessageTexts.h"
 #include "ui/ProgressBarControl.h"
 #include "ui/RuntimeMath.h"
 #include "ui/ScreenAdjustEXT.h"

@@ -1,0 +1,89 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
+
+#include "WindowFixture.h"
+#include "ui/QtMessageBoxService.h"
+
+namespace uitest {
+namespace {
+
+using bankdir::QtMessageBoxService;
+using Button = QMessageBox::StandardButton;
+
+struct BoxCase {
+    int flags;
+    std::vector<Button> buttons;
+    QMessageBox::Icon icon;
+    Button defaultButton;
+};
+
+TEST(QtMessageBoxService, FlagsChooseButtonsIconAndDefault) {
+    EnsureApplication();
+    const BoxCase cases[] = {
+        {0, {Button::Ok}, QMessageBox::NoIcon, Button::Ok},
+        {64, {Button::Ok}, QMessageBox::Information, Button::Ok},
+        {4 + 64 + 256, {Button::Yes, Button::No}, QMessageBox::Information, Button::No},
+        {4 + 32, {Button::Yes, Button::No}, QMessageBox::Question, Button::Yes},
+        {1 + 48 + 256, {Button::Ok, Button::Cancel}, QMessageBox::Warning, Button::Cancel},
+        {2 + 16 + 512,
+         {Button::Abort, Button::Retry, Button::Ignore},
+         QMessageBox::Critical,
+         Button::Ignore},
+        {3 + 512, {Button::Yes, Button::No, Button::Cancel}, QMessageBox::NoIcon, Button::Cancel},
+        {5, {Button::Retry, Button::Cancel}, QMessageBox::NoIcon, Button::Retry},
+        {768, {Button::Ok}, QMessageBox::NoIcon, Button::Ok},  // no fourth button: the first
+    };
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.flags);
+        QMessageBox box;
+        QtMessageBoxService::prepare(box, QStringLiteral("text"), c.flags, QStringLiteral("title"));
+        std::vector<Button> shown;
+        for (QAbstractButton* button : box.buttons()) shown.push_back(box.standardButton(button));
+        std::sort(shown.begin(), shown.end());
+        std::vector<Button> expected = c.buttons;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(box.icon(), c.icon);
+        EXPECT_EQ(box.standardButton(box.defaultButton()), c.defaultButton);
+        EXPECT_EQ(box.text(), QStringLiteral("text"));
+        EXPECT_EQ(box.windowTitle(), QStringLiteral("title"));
+    }
+}
+
+TEST(QtMessageBoxService, EmptyTitleShowsTheApplicationName) {
+    EnsureApplication();
+    QMessageBox box;
+    QtMessageBoxService::prepare(box, QStringLiteral("text"), 0, QString());
+    EXPECT_EQ(box.windowTitle(), QCoreApplication::applicationName());
+}
+
+// Presses button of the modal box as soon as the box's event loop runs.
+void pressWhenShown(Button button) {
+    QTimer::singleShot(0, [button] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->button(button)->click();
+    });
+}
+
+TEST(QtMessageBoxService, AnswerIsThePressedButtonsNumber) {
+    EnsureApplication();
+    QtMessageBoxService service;
+    const std::pair<Button, int> presses[] = {{Button::Yes, 6}, {Button::No, 7}};
+    for (const auto& [button, answer] : presses) {
+        pressWhenShown(button);
+        EXPECT_EQ(service.show(QStringLiteral("Continue?"), 4 + 64 + 256, QStringLiteral("t")),
+                  answer);
+    }
+    pressWhenShown(Button::Ok);
+    EXPECT_EQ(service.show(QStringLiteral("Done"), 64, QString()), 1);
+}
+
+}  // namespace
+}  // namespace uitest
