@@ -57,8 +57,6 @@ void keepOwnFontSizes(const QList<QObject*>& controls) {
 
 }  // namespace
 
-ScreenAdjustEXT::ScreenAdjustEXT() : ScreenAdjustEXT(ScreenMetrics::primary()) {}
-
 ScreenAdjustEXT::ScreenAdjustEXT(const ScreenMetrics& screen)
     : scale_(
           CheckedDivide(CheckedDivide(static_cast<float>(screen.widthTwips), screen.twipsPerPixelX),

@@ -13,8 +13,7 @@ class ControlProperties;
 // screen in use, unless the program has switched screen adjustment off (NoScreenAdjust).
 class ScreenAdjustEXT {
   public:
-    // Reads the primary screen. A screen reporting 0 twips per pixel throws db::Error.
-    ScreenAdjustEXT();
+    // A screen reporting 0 twips per pixel throws db::Error (division by zero).
     explicit ScreenAdjustEXT(const ScreenMetrics& screen);
 
     // Screen width in pixels / 800.

@@ -24,15 +24,6 @@ namespace {
 
 constexpr QSizeF kClientTwips(6780, 4575);
 
-// Removes leading and trailing spaces; other white space belongs to the text.
-QString trimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == u' ') ++first;
-    while (last > first && text[last - 1] == u' ') --last;
-    return text.mid(first, last - first);
-}
-
 }  // namespace
 
 frmAdjustDB::Environment frmAdjustDB::Environment::current() {
@@ -70,7 +61,7 @@ void frmAdjustDB::Form_Load() {
 
     const QString dataFolder =
         SettingsFolder(StripTrailingBackslash(environment_.programFolder), QStringLiteral("data"));
-    SetCaption(*lblSqlServer_, trimBlanks(GetIniValue(QStringLiteral("ServerName"),
+    SetCaption(*lblSqlServer_, TrimBlanks(GetIniValue(QStringLiteral("ServerName"),
                                                       QStringLiteral("Server.ini"), dataFolder)));
     cmdBegin_->setFocus();
 }
@@ -118,7 +109,7 @@ void frmAdjustDB::setBarValue(float value) {
 void frmAdjustDB::Processing(std::int32_t lngValue, const QString& strTitle) {
     if (lngValue == 0) return;
     if (framProccess_->isHidden()) framProccess_->show();
-    const QString title = trimBlanks(strTitle).isEmpty() ? defaultProgressTitle_ : strTitle;
+    const QString title = TrimBlanks(strTitle).isEmpty() ? defaultProgressTitle_ : strTitle;
     SetCaption(*lblTitle_, title);
     lblTitle_->repaint();
     prgProcess_->SetMax(static_cast<float>(lngValue));
@@ -127,7 +118,7 @@ void frmAdjustDB::Processing(std::int32_t lngValue, const QString& strTitle) {
 
 void frmAdjustDB::ShowProgress(std::int32_t value, const QString& title) {
     if (static_cast<double>(prgProcess_->Max()) < value) value = RoundToLong(prgProcess_->Max());
-    if (!trimBlanks(title).isEmpty()) {
+    if (!TrimBlanks(title).isEmpty()) {
         SetCaption(*lblTitle_, title);
         lblTitle_->repaint();
     }
