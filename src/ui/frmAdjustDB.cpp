@@ -27,6 +27,11 @@ constexpr QSizeF kClientTwips(6780, 4575);
 }  // namespace
 
 frmAdjustDB::Environment frmAdjustDB::Environment::current() {
+    // Ending the program leaves the event loop at once: no further event is handled and the
+    // window gets no close event. Input waiting: Qt holds window-system input it has not yet
+    // delivered in a private queue that no public call can inspect, so the running program
+    // sees none and a progress step never yields; the update's yield per company keeps the
+    // window responsive.
     return {ProgramFolder(), ScreenMetrics::primary(), [] { QCoreApplication::exit(0); },
             [] { return false; }};
 }
