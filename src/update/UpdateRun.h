@@ -1,11 +1,31 @@
 #pragma once
 
+#include <QString>
+#include <vector>
+
 #include "update/ProgressWindow.h"
 
 namespace bankdir {
 
-// The update run behind the start button: confirmation, company list, one bank table
-// replacement per company, completion message.
-void cmdBegin_Click(ProgressWindow& window);
+// What became of one company of a run.
+struct CompanyResult {
+    enum class Outcome { Replaced, Skipped, Failed };
+    QString database;  // the company database, or "kind K, key X" for a skipped company
+    Outcome outcome = Outcome::Skipped;
+    long rows = 0;
+    QString description;  // why it failed
+};
+
+// What a run did: whether it reached its completion message, and each company's result.
+struct RunSummary {
+    bool completed = false;
+    std::vector<CompanyResult> companies;
+};
+
+// The update run behind the start button: confirmation, company list from PCOMPANY of the key
+// database, one bank table replacement per company, completion message. Companies whose kind
+// is neither T nor S are skipped. A failure of the run itself is shown in a message box and
+// returns the window to idle.
+RunSummary cmdBegin_Click(ProgressWindow& window);
 
 }  // namespace bankdir

@@ -1,0 +1,42 @@
+#include "update/UnattendedRun.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace bankdir {
+
+int UnattendedMessageBox::show(const QString& text, int flags, const QString& title) {
+    if ((flags & vbYesNo) == vbYesNo) return vbYes;
+    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
+    std::fflush(stderr);
+    return vbOK;
+}
+
+void PrintRunSummary(const RunSummary& summary, QTextStream& out) {
+    for (const CompanyResult& company : summary.companies) {
+        out << company.database << ' ';
+        switch (company.outcome) {
+            case CompanyResult::Outcome::Replaced:
+                out << "replaced " << company.rows << " rows";
+                break;
+            case CompanyResult::Outcome::Skipped:
+                out << "skipped";
+                break;
+            case CompanyResult::Outcome::Failed:
+                out << "failed: "
+                    << QString(company.description).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                break;
+        }
+        out << '\n';
+    }
+    out.flush();
+}
+
+int RunExitStatus(const RunSummary& summary) {
+    const bool anyFailed = std::any_of(
+        summary.companies.begin(), summary.companies.end(),
+        [](const CompanyResult& c) { return c.outcome == CompanyResult::Outcome::Failed; });
+    return summary.completed && !anyFailed ? 0 : 1;
+}
+
+}  // namespace bankdir

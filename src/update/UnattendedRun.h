@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QTextStream>
+
+#include "startup/MessageBox.h"
+#include "update/UpdateRun.h"
+
+namespace bankdir {
+
+// Message boxes of a run without a person: the confirmation is answered Yes; every other box
+// is written as one line "title: text" to standard error and answered OK at once.
+class UnattendedMessageBox : public MessageBoxService {
+  public:
+    int show(const QString& text, int flags, const QString& title) override;
+};
+
+// Writes one line per company: its database, then "replaced N rows", "skipped" or
+// "failed: description".
+void PrintRunSummary(const RunSummary& summary, QTextStream& out);
+
+// 0 when the run ended with its completion message and no company failed, 1 otherwise.
+int RunExitStatus(const RunSummary& summary);
+
+}  // namespace bankdir

@@ -1,0 +1,118 @@
+#include "UpdateFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include "startup/Globals.h"
+#include "startup/IniFile.h"
+#include "support/TestServer.h"
+
+namespace updatetest {
+
+int AnsweringMessageBox::show(const QString& text, int flags, const QString& title) {
+    shown.push_back({text, flags, title});
+    return (flags & bankdir::vbYesNo) == bankdir::vbYesNo ? confirmation : bankdir::vbOK;
+}
+
+namespace {
+
+void EnsureApplication() {
+    if (QApplication::instance() != nullptr) return;
+    static int argc = 1;
+    static char name[] = "test_update";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+}
+
+void ResetProgramVariables() {
+    bankdir::ServerConnection.reset();
+    bankdir::KeyConnection.reset();
+    bankdir::CompanyConnection.reset();
+    bankdir::SourceConnection.reset();
+    bankdir::UseBuiltInLogin = false;
+    bankdir::NoScreenAdjust = true;
+    bankdir::CurrentDatabase.clear();
+}
+
+}  // namespace
+
+void UpdateTest::SetUp() {
+    EnsureApplication();
+    ASSERT_TRUE(programFolder_.isValid());
+    const QDir folder(programFolder_.path());
+    ASSERT_TRUE(folder.mkdir("DATA"));
+    const QString shippedLogins =
+        QDir(testsupport::testDataPath(".")).absoluteFilePath("../../src/startup/logins.ini");
+    ASSERT_TRUE(QFile::copy(shippedLogins, folder.filePath("DATA/logins.ini")));
+    QFile ini(folder.filePath("DATA/Server.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("ServerName=" + testsupport::serverHost().toLatin1() + "\r\n");
+    ini.close();
+
+    ResetProgramVariables();
+    bankdir::SetProgramFolder(programFolder_.path());
+    bankdir::SetMessageBoxService(&boxes_);
+    bankdir::frmAdjustDB::Environment environment = bankdir::frmAdjustDB::Environment::current();
+    environment.programFolder = programFolder_.path();
+    environment.endProgram = [] {};
+    environment.userInputWaiting = [] { return false; };
+    window_ = std::make_unique<bankdir::frmAdjustDB>(environment);
+}
+
+void UpdateTest::TearDown() {
+    window_.reset();
+    ResetProgramVariables();
+    bankdir::SetMessageBoxService(nullptr);
+    bankdir::SetProgramFolder({});
+}
+
+void UpdateTest::useSourceFile(const QString& fixture) {
+    ASSERT_TRUE(
+        QFile::copy(testsupport::testDataPath(fixture), programFolder_.filePath("ABANKING.mdb")));
+}
+
+void UpdateTest::setCompanies(const std::vector<std::pair<QString, QString>>& companies) {
+    testsupport::CsvTable rows{{"cp_keyid", "cp_kind"}};
+    for (const auto& [kind, key] : companies) rows.push_back({key, kind});
+    testsupport::runSql("QWKEYDBKO50", "DELETE FROM PCOMPANY;");
+    testsupport::copyIn("QWKEYDBKO50", "PCOMPANY", rows);
+}
+
+void UpdateTest::makeCompany(const QString& database, const testsupport::CsvTable& rows,
+                             const QString& columnDefs) {
+    testsupport::createCompanyDatabase(database, columnDefs);
+    testsupport::CsvTable withHeader{{"ba_no", "ba_name", "at_ename", "at_dcr", "at_doc"}};
+    withHeader.insert(withHeader.end(), rows.begin(), rows.end());
+    testsupport::copyIn(database, "dbo.abanking", withHeader);
+}
+
+bankdir::RunSummary UpdateTest::run() {
+    return bankdir::cmdBegin_Click(*window_);
+}
+
+QStringList UpdateTest::boxTexts() const {
+    QStringList texts;
+    for (const auto& box : boxes_.shown) texts << box.text;
+    return texts;
+}
+
+testsupport::CsvTable ExpectedRows(const QString& csvFixture) {
+    testsupport::CsvTable rows = testsupport::readCsvFile(testsupport::testDataPath(csvFixture));
+    rows.erase(rows.begin());
+    return rows;
+}
+
+testsupport::CsvTable OldRows() {
+    return {{"9990001", "舊資料一", "Old One", "舊地址", "00-0000-0001"},
+            {"9990002", std::nullopt, "Old Two", std::nullopt, "00-0000-0002"}};
+}
+
+testsupport::CsvTable NullsAsEmptyText(testsupport::CsvTable rows) {
+    for (auto& row : rows)
+        for (auto& cell : row)
+            if (!cell) cell = QString();
+    return rows;
+}
+
+}  // namespace updatetest

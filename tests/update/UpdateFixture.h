@@ -1,0 +1,61 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "startup/MessageBox.h"
+#include "support/Csv.h"
+#include "ui/frmAdjustDB.h"
+#include "update/UpdateRun.h"
+
+namespace updatetest {
+
+// Answers the confirmation with a chosen button and every other box with OK; keeps them all.
+class AnsweringMessageBox : public bankdir::MessageBoxService {
+  public:
+    struct Shown {
+        QString text;
+        int flags;
+        QString title;
+    };
+    int show(const QString& text, int flags, const QString& title) override;
+    int confirmation = bankdir::vbYes;
+    std::vector<Shown> shown;
+};
+
+// A program folder of the test's own (DATA/logins.ini as shipped, DATA/Server.ini naming the
+// test server), the main window loaded from it, and the program-wide variables as at start-up.
+class UpdateTest : public testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Puts a fixture of tests/data into the program folder as ABANKING.mdb.
+    void useSourceFile(const QString& fixture);
+    // Makes the company list of the key database (kind, key pairs).
+    static void setCompanies(const std::vector<std::pair<QString, QString>>& companies);
+    // A company database holding rows.
+    static void makeCompany(const QString& database, const testsupport::CsvTable& rows,
+                            const QString& columnDefs = {});
+    bankdir::RunSummary run();
+
+    // Texts of the boxes shown, in order.
+    [[nodiscard]] QStringList boxTexts() const;
+
+    QTemporaryDir programFolder_;
+    AnsweringMessageBox boxes_;
+    std::unique_ptr<bankdir::frmAdjustDB> window_;
+};
+
+// The bank directory fixture's expected rows (header dropped).
+testsupport::CsvTable ExpectedRows(const QString& csvFixture);
+// A few rows standing for a company's previous directory.
+testsupport::CsvTable OldRows();
+// rows with every null turned into empty text, as the replacement writes them.
+testsupport::CsvTable NullsAsEmptyText(testsupport::CsvTable rows);
+
+}  // namespace updatetest

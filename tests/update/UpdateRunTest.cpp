@@ -1,0 +1,180 @@
+#include <QLabel>
+#include <QPushButton>
+
+#include "UpdateFixture.h"
+#include "startup/Globals.h"
+#include "startup/MessageTexts.h"
+#include "support/TestServer.h"
+
+namespace updatetest {
+namespace {
+
+using bankdir::CompanyResult;
+using testsupport::abankingRows;
+
+TEST_F(UpdateTest, EveryCompanyGetsTheRowsOfTheAccessFile) {
+    useSourceFile("ABANKING.mdb");
+    // Lower-case kinds and blanks around kinds and keys count as the plain values.
+    setCompanies({{"T", "U0001"}, {" s ", " U0002 "}});
+    makeCompany("QWKO50U0001", OldRows());
+    makeCompany("SQWKO50U0002", OldRows());
+
+    const bankdir::RunSummary summary = run();
+
+    const auto expected = NullsAsEmptyText(ExpectedRows("ABANKING.csv"));
+    EXPECT_EQ(abankingRows("QWKO50U0001"), expected);
+    EXPECT_EQ(abankingRows("SQWKO50U0002"), expected);
+    EXPECT_TRUE(summary.completed);
+    ASSERT_EQ(summary.companies.size(), 2u);
+    EXPECT_EQ(summary.companies[1].database, "SQWKO50U0002");
+    EXPECT_EQ(summary.companies[1].rows, 4000);
+    EXPECT_EQ(boxTexts(), QStringList({bankdir::LoadResString(102), bankdir::LoadResString(103)}));
+    EXPECT_EQ(boxes_.shown[0].flags, 324);
+    EXPECT_EQ(boxes_.shown[1].flags, 64);
+    EXPECT_EQ(boxes_.shown[1].title, bankdir::LoadResString(104));
+    EXPECT_EQ(window_->findChild<QLabel*>("lblTitle")->text(), "abanking   4000");
+    EXPECT_EQ(window_->findChild<QLabel*>("lblDB")->text(),
+              bankdir::LoadResString(118) + "SQWKO50U0002");
+    EXPECT_FALSE(window_->findChild<QWidget*>("framProccess")->isVisibleTo(window_.get()));
+    EXPECT_TRUE(window_->findChild<QPushButton*>("cmdBegin")->isEnabled());
+    EXPECT_EQ(bankdir::CurrentDatabase, "SQWKO50U0002");
+}
+
+TEST_F(UpdateTest, WithoutTheFileTheReferenceCompanyIsTheSourceEvenWhenItIsInTheList) {
+    const testsupport::CsvTable reference = {{"0040037", "臺灣測試銀行營業部", "O'Neil", "", "1"},
+                                             {"0040058", "第一", "x", "y", "z"}};
+    makeCompany("QWKO50S0001", reference);
+    makeCompany("QWKO50U0003", OldRows());
+    makeCompany("QWKO50U0004", OldRows());
+    setCompanies({{"T", "U0003"}, {"T", "S0001"}, {"T", "U0004"}});
+
+    EXPECT_TRUE(run().completed);
+
+    for (const char* database : {"QWKO50U0003", "QWKO50S0001", "QWKO50U0004"})
+        EXPECT_EQ(abankingRows(database), reference) << database;
+}
+
+TEST_F(UpdateTest, NumbersAreWrittenAsTheirTextAndAnEmptySourceEmptiesTheTable) {
+    useSourceFile("ABANKING_numeric.mdb");
+    makeCompany("QWKO50U0005", OldRows());
+    setCompanies({{"T", "U0005"}});
+    ASSERT_TRUE(run().completed);
+    const auto rows = abankingRows("QWKO50U0005");
+    ASSERT_EQ(rows.size(), 5u);
+    const QStringList numbers = {"40037", "50012", "1234567", "2147483647", "7"};
+    const QStringList doubles = {"12345", "2.5", "0.1", "-1E+20", ""};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(rows[i][0], numbers[static_cast<qsizetype>(i)]);
+        EXPECT_EQ(rows[i][4], doubles[static_cast<qsizetype>(i)]);
+    }
+
+    QFile::remove(programFolder_.filePath("ABANKING.mdb"));
+    useSourceFile("ABANKING_empty.mdb");
+    boxes_.shown.clear();
+    ASSERT_TRUE(run().completed);
+    EXPECT_TRUE(abankingRows("QWKO50U0005").empty());
+    EXPECT_EQ(boxTexts(), QStringList({bankdir::LoadResString(102), bankdir::LoadResString(103)}));
+}
+
+TEST_F(UpdateTest, AnsweringNoTouchesNothing) {
+    useSourceFile("ABANKING.mdb");
+    makeCompany("QWKO50U0006", OldRows());
+    setCompanies({{"T", "U0006"}});
+    boxes_.confirmation = bankdir::vbNo;
+    EXPECT_FALSE(run().completed);
+    EXPECT_EQ(abankingRows("QWKO50U0006"), OldRows());
+    EXPECT_EQ(bankdir::KeyConnection, nullptr);
+    EXPECT_EQ(boxes_.shown.size(), 1u);
+}
+
+TEST_F(UpdateTest, AnEmptyCompanyListGivesTheNoCompanyMessage) {
+    setCompanies({});
+    EXPECT_FALSE(run().completed);
+    EXPECT_EQ(boxTexts(), QStringList({bankdir::LoadResString(102), bankdir::LoadResString(119)}));
+    EXPECT_FALSE(window_->findChild<QWidget*>("framProccess")->isVisibleTo(window_.get()));
+}
+
+TEST_F(UpdateTest, AFailedCompanyIsReportedAndTheNextOneIsStillDone) {
+    useSourceFile("ABANKING_numeric.mdb");
+    makeCompany("QWKO50U0008", OldRows());
+    testsupport::dropDatabase("QWKO50U0007");
+    setCompanies({{"T", "U0007"}, {"X", "U0009"}, {"T", "U0008"}});
+
+    const bankdir::RunSummary summary = run();
+
+    EXPECT_TRUE(summary.completed);
+    ASSERT_EQ(summary.companies.size(), 3u);
+    EXPECT_EQ(summary.companies[0].outcome, CompanyResult::Outcome::Failed);
+    EXPECT_EQ(summary.companies[1].outcome, CompanyResult::Outcome::Skipped);
+    EXPECT_EQ(summary.companies[2].outcome, CompanyResult::Outcome::Replaced);
+    EXPECT_EQ(abankingRows("QWKO50U0008").size(), 5u);
+    const QStringList texts = boxTexts();
+    ASSERT_EQ(texts.size(), 4);
+    EXPECT_TRUE(texts[1].contains("no such database")) << texts[1].toStdString();
+    EXPECT_TRUE(texts[2].startsWith("Del_TempFile--->")) << texts[2].toStdString();
+    EXPECT_EQ(texts[3], bankdir::LoadResString(103));
+}
+
+// A key that would change what a statement does never reaches one: the company is reported
+// and no database changes.
+TEST_F(UpdateTest, AKeyThatIsNotAPlainNameTouchesNothing) {
+    useSourceFile("ABANKING_numeric.mdb");
+    makeCompany("QWKO50U0010", OldRows());
+    setCompanies({{"T", "U0010 x"}, {"T", "U0010]"}, {"T", "U0010;Server=else"}});
+    const bankdir::RunSummary summary = run();
+    EXPECT_TRUE(summary.completed);
+    for (const auto& company : summary.companies)
+        EXPECT_EQ(company.outcome, CompanyResult::Outcome::Failed)
+            << company.database.toStdString();
+    EXPECT_EQ(abankingRows("QWKO50U0010"), OldRows());
+    EXPECT_TRUE(boxTexts().filter("Del_TempFile--->").size() == 3);
+}
+
+// A source that cannot be read in full leaves every company as it was.
+TEST_F(UpdateTest, ABadSourceFileLeavesEveryCompanyAsItWas) {
+    const struct {
+        const char* fixture;
+        const char* reported;
+    } cases[] = {{"ABANKING_missing_column.mdb", "AT_DOC"},
+                 {"ABANKING_no_table.mdb", "abanking"},
+                 {"README.md", "OpenAccessCnn->"}};
+    makeCompany("QWKO50U0011", OldRows());
+    setCompanies({{"T", "U0011"}});
+    for (const auto& c : cases) {
+        QFile::remove(programFolder_.filePath("ABANKING.mdb"));
+        useSourceFile(c.fixture);
+        boxes_.shown.clear();
+        run();
+        EXPECT_EQ(abankingRows("QWKO50U0011"), OldRows()) << c.fixture;
+        const QStringList failures = boxTexts().filter("Del_TempFile--->");
+        ASSERT_EQ(failures.size(), 1) << c.fixture;
+        EXPECT_TRUE(failures[0].contains(c.reported)) << failures[0].toStdString();
+    }
+}
+
+TEST_F(UpdateTest, AValueTooLongForItsColumnRollsTheCompanyBack) {
+    useSourceFile("ABANKING_numeric.mdb");
+    // 2147483647 does not fit a code column of seven characters.
+    makeCompany("QWKO50U0012", OldRows(),
+                "BA_NO varchar(7), BA_NAME varchar(60), AT_ENAME varchar(120), AT_DCR varchar(60), "
+                "AT_DOC varchar(60)");
+    makeCompany("QWKO50U0013", OldRows());
+    setCompanies({{"T", "U0012"}, {"T", "U0013"}});
+    const bankdir::RunSummary summary = run();
+    EXPECT_EQ(abankingRows("QWKO50U0012"), OldRows());
+    EXPECT_EQ(summary.companies[0].outcome, CompanyResult::Outcome::Failed);
+    EXPECT_EQ(abankingRows("QWKO50U0013").size(), 5u);
+    EXPECT_TRUE(summary.completed);
+}
+
+TEST_F(UpdateTest, TheStartButtonRunsTheUpdate) {
+    useSourceFile("ABANKING_numeric.mdb");
+    makeCompany("QWKO50U0014", OldRows());
+    setCompanies({{"t", "U0014"}});
+    window_->findChild<QPushButton*>("cmdBegin")->click();
+    EXPECT_EQ(abankingRows("QWKO50U0014").size(), 5u);
+    EXPECT_EQ(boxTexts().last(), bankdir::LoadResString(103));
+}
+
+}  // namespace
+}  // namespace updatetest
