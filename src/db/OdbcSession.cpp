@@ -1,6 +1,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -16,9 +17,27 @@ using odbc::check;
 using odbc::succeeded;
 using odbc::wide;
 
-// Rows sent per execute of a parameter array: large enough that a directory of a few
-// thousand rows costs a few round trips, small enough to keep the buffers modest.
-constexpr std::size_t kRowsPerExecute = 2000;
+// Rows per insert statement: one statement carries many rows, so a directory of a few thousand
+// rows costs a few round trips. SQL Server takes at most 2,100 parameters and 1,000 rows in
+// one statement.
+constexpr std::size_t kParametersPerStatement = 2000;
+constexpr std::size_t kRowsPerStatement = 1000;
+
+std::size_t rowsPerStatement(std::size_t columnCount) {
+    return std::clamp<std::size_t>(kParametersPerStatement / std::max<std::size_t>(columnCount, 1),
+                                   1, kRowsPerStatement);
+}
+
+// "INSERT INTO table (a,b) VALUES (?,?),(?,?)..." for rowCount rows.
+QString insertText(const QString& table, const QStringList& columns, std::size_t rowCount) {
+    QStringList markers;
+    for (qsizetype i = 0; i < columns.size(); ++i) markers << QStringLiteral("?");
+    const QString oneRow = QLatin1Char('(') + markers.join(QLatin1Char(',')) + QLatin1Char(')');
+    QStringList values;
+    for (std::size_t i = 0; i < rowCount; ++i) values << oneRow;
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+}
 
 SQLHENV environment() {
     static const SQLHENV handle = [] {
@@ -215,28 +234,27 @@ class OdbcSession final : public Session {
 
     void insert(const QString& table, const QStringList& columns, const std::vector<Row>& rows,
                 int timeoutSeconds) override {
-        QStringList markers;
-        for (qsizetype i = 0; i < columns.size(); ++i) markers << QStringLiteral("?");
-        const QString sql =
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(table, columns.join(QLatin1Char(',')), markers.join(QLatin1Char(',')));
-        const SQLHSTMT statement = prepared(sql);
-        check(SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
-                             reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0),
-              SQL_HANDLE_STMT, statement, "setting the command time-out");
-        for (std::size_t first = 0; first < rows.size(); first += kRowsPerExecute) {
-            odbc::ParameterBlock block(rows, first, std::min(kRowsPerExecute, rows.size() - first),
-                                       static_cast<std::size_t>(columns.size()));
+        const auto columnCount = static_cast<std::size_t>(columns.size());
+        const std::size_t perStatement = rowsPerStatement(columnCount);
+        for (std::size_t first = 0; first < rows.size(); first += perStatement) {
+            const std::size_t count = std::min(perStatement, rows.size() - first);
+            const SQLHSTMT statement = prepared(insertText(table, columns, count));
+            check(SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
+                                 reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)),
+                                 0),
+                  SQL_HANDLE_STMT, statement, "setting the command time-out");
+            // The rows of one statement are one set of parameters, row after row.
+            std::vector<Row> parameters(1);
+            parameters[0].reserve(count * columnCount);
+            for (std::size_t row = first; row < first + count; ++row)
+                parameters[0].insert(parameters[0].end(), rows[row].begin(), rows[row].end());
+            odbc::ParameterBlock block(parameters, 0, 1, parameters[0].size());
             block.bind(statement);
-            const SQLRETURN rc = SQLExecute(statement);
-            check(rc, SQL_HANDLE_STMT, statement, "inserting rows");
-            for (const SQLUSMALLINT status : block.rowStatus())
-                if (status == SQL_PARAM_ERROR || status == SQL_PARAM_UNUSED)
-                    throw Error(Error::kDriverFailure,
-                                odbc::diagnosticText(
-                                    SQL_HANDLE_STMT, statement,
-                                    QStringLiteral("A row was refused by %1.").arg(table)));
+            check(SQLExecute(statement), SQL_HANDLE_STMT, statement, "inserting rows");
             SQLFreeStmt(statement, SQL_RESET_PARAMS);
+            if (block.rowStatus()[0] == SQL_PARAM_ERROR)
+                throw Error(Error::kDriverFailure,
+                            QStringLiteral("Rows were refused by %1.").arg(table));
         }
     }
 

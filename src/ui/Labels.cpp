@@ -1,5 +1,6 @@
 #include "ui/Labels.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace bankdir {
@@ -17,7 +18,12 @@ void SetAutoSize(QLabel& label) {
 void SetCaption(QLabel& label, const QString& caption) {
     label.setText(caption);
     if (label.property(kAutoSizeProperty).toBool()) {
-        label.resize(label.sizeHint().width(), label.height());
+        // The text's advance plus the label's margins is the width its size hint gives for one
+        // line, at a fraction of the cost: captions change once per copied row.
+        const QMargins margins = label.contentsMargins();
+        const int width = label.fontMetrics().horizontalAdvance(caption) + margins.left() +
+                          margins.right() + 2 * label.margin();
+        label.resize(width, label.height());
     }
 }
 

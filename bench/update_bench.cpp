@@ -1,0 +1,135 @@
+// Replaces the bank directory of 20 company databases on the test server with the 4,000 rows
+// of tests/data/ABANKING.mdb and prints rows per second for:
+//   the program's run        - the start button's run through the real (off-screen) window
+//   row by row, autocommitted - per company: open the source, delete, one insert per row
+//   COPY                     - the server's own bulk load of the same rows, the floor
+// Run with the test server started (see README: scripts/bench.sh).
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+
+#include "db/Connection.h"
+#include "db/Recordset.h"
+#include "startup/Globals.h"
+#include "startup/IniFile.h"
+#include "startup/MessageBox.h"
+#include "support/TestServer.h"
+#include "ui/frmAdjustDB.h"
+#include "update/SourceFile.h"
+#include "update/UpdateRun.h"
+
+namespace {
+
+constexpr int kCompanies = 20;
+const QStringList kColumns = {"BA_NO", "BA_NAME", "AT_ENAME", "AT_DCR", "AT_DOC"};
+
+QString companyDatabase(int i) {
+    return QStringLiteral("QWKO50B%1").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+class YesToEverything : public bankdir::MessageBoxService {
+  public:
+    int show(const QString&, int flags, const QString&) override {
+        return (flags & bankdir::vbYesNo) == bankdir::vbYesNo ? bankdir::vbYes : bankdir::vbOK;
+    }
+};
+
+std::size_t totalRows() {
+    std::size_t rows = 0;
+    for (int i = 1; i <= kCompanies; ++i)
+        rows += testsupport::abankingRows(companyDatabase(i)).size();
+    return rows;
+}
+
+void measure(const char* name, std::size_t expectedRows, const std::function<void()>& work) {
+    for (int i = 1; i <= kCompanies; ++i)
+        testsupport::runSql(companyDatabase(i), "DELETE FROM dbo.abanking;");
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const std::size_t written = totalRows();
+    std::printf("%-28s %7zu rows %8.3f s %10.0f rows/s%s\n", name, expectedRows, seconds,
+                static_cast<double>(expectedRows) / seconds,
+                written == expectedRows ? "" : "  (row count mismatch!)");
+}
+
+// The replacement as a plain loop: the source read per company, an autocommitted delete,
+// then one autocommitted insert per row.
+void rowByRow(const QString& mdbFile) {
+    for (int i = 1; i <= kCompanies; ++i) {
+        db::ConnectionPtr source;
+        bankdir::OpenAccessCnn(mdbFile, source);
+        auto company = std::make_shared<db::Connection>();
+        company->SetCommandTimeout(0);
+        company->SetCursorLocation(db::adUseClient);
+        company->Open(testsupport::connectionString("KOS", "TRNPMVK", companyDatabase(i)));
+        company->Execute(" Delete from " + companyDatabase(i) + ".dbo.abanking", -1);
+        db::Recordset from;
+        from.Open("select * from abanking", source, -1, -1, -1);
+        db::Recordset to;
+        to.Open(" select *  from " + companyDatabase(i) + ".dbo.abanking", company,
+                db::adOpenDynamic, db::adLockOptimistic, -1);
+        for (long row = 0; row < from.RecordCount(); ++row) {
+            to.AddNew();
+            for (const QString& column : kColumns) to.SetField(column, from.Field(column).toText());
+            to.Update();
+            from.MoveNext();
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir programFolder;
+    QDir(programFolder.path()).mkdir("DATA");
+    QFile::copy(
+        QDir(testsupport::testDataPath(".")).absoluteFilePath("../../src/startup/logins.ini"),
+        programFolder.filePath("DATA/logins.ini"));
+    QFile ini(programFolder.filePath("DATA/Server.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("ServerName=" + testsupport::serverHost().toLatin1() + "\r\n");
+    ini.close();
+    const QString mdbFile = programFolder.filePath("ABANKING.mdb");
+    QFile::copy(testsupport::testDataPath("ABANKING.mdb"), mdbFile);
+
+    testsupport::CsvTable companies{{"cp_keyid", "cp_kind"}};
+    for (int i = 1; i <= kCompanies; ++i) {
+        testsupport::createCompanyDatabase(companyDatabase(i));
+        companies.push_back({QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0')), "T"});
+    }
+    testsupport::runSql("QWKEYDBKO50", "DELETE FROM PCOMPANY;");
+    testsupport::copyIn("QWKEYDBKO50", "PCOMPANY", companies);
+
+    testsupport::CsvTable rows =
+        testsupport::readCsvFile(testsupport::testDataPath("ABANKING.csv"));
+    const std::size_t expected = (rows.size() - 1) * kCompanies;
+
+    bankdir::NoScreenAdjust = true;
+    bankdir::SetProgramFolder(programFolder.path());
+    YesToEverything boxes;
+    bankdir::SetMessageBoxService(&boxes);
+    bankdir::frmAdjustDB::Environment environment = bankdir::frmAdjustDB::Environment::current();
+    environment.programFolder = programFolder.path();
+    bankdir::frmAdjustDB window(environment);
+
+    measure("the program's run", expected, [&] {
+        if (!bankdir::cmdBegin_Click(window).completed) std::printf("run did not complete\n");
+    });
+    measure("row by row, autocommitted", expected, [&] { rowByRow(mdbFile); });
+    measure("COPY (server bulk load)", expected, [&] {
+        for (int i = 1; i <= kCompanies; ++i)
+            testsupport::copyIn(companyDatabase(i), "dbo.abanking", rows);
+    });
+
+    bankdir::SetMessageBoxService(nullptr);
+    for (int i = 1; i <= kCompanies; ++i) testsupport::dropDatabase(companyDatabase(i));
+    return 0;
+}
