@@ -31,6 +31,15 @@ heading() {
     printf '\n== %s\n' "$*"
 }
 
+# A server already running in our folder belongs to another run of this script: leave it alone.
+require_own_server() {
+    if "$SERVER" status >/dev/null 2>&1; then
+        echo "demo.sh: a demo server is already running in $KOS_TEST_SERVER_DIR; wait for that run," \
+            "or stop it with: KOS_TEST_SERVER_DIR=$KOS_TEST_SERVER_DIR $SERVER stop" >&2
+        exit 1
+    fi
+}
+
 stop_server() {
     "$SERVER" stop >/dev/null 2>&1 || echo "demo.sh: the demo server did not stop cleanly" >&2
 }
@@ -102,6 +111,7 @@ main() {
     bash scripts/setup.sh "$BUILD_DIR"
 
     heading "Starting the demo server on $KOS_TEST_HOST"
+    require_own_server
     trap stop_server EXIT
     "$SERVER" start
     eval "$("$SERVER" env)"
