@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <map>
-#include <optional>
 
 #include "db/Backend.h"
 #include "db/Error.h"
@@ -142,12 +141,15 @@ Value readValue(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT sqlType) {
     }
 }
 
-void bindSingleRow(Statement& statement, const std::vector<Value>& parameters,
-                   std::optional<odbc::ParameterBlock>& block) {
-    if (parameters.empty()) return;
-    const std::vector<Row> rows{parameters};
-    block.emplace(rows, 0, 1, parameters.size());
-    block->bind(statement.handle());
+// Runs text on statement with parameters bound to its "?" markers.
+void executeDirect(Statement& statement, const QString& text, const std::vector<Value>& parameters,
+                   int timeoutSeconds, const char* operation) {
+    statement.setTimeout(timeoutSeconds);
+    odbc::ParameterSet bound(parameters);
+    bound.bind(statement.handle());
+    statement.check(SQLExecDirectW(statement.handle(), const_cast<SQLWCHAR*>(wide(text)),
+                                   static_cast<SQLINTEGER>(text.size())),
+                    operation);
 }
 
 class OdbcSession final : public Session {
@@ -182,25 +184,13 @@ class OdbcSession final : public Session {
     void execute(const QString& statementText, const std::vector<Value>& parameters,
                  int timeoutSeconds) override {
         Statement statement(connection_);
-        statement.setTimeout(timeoutSeconds);
-        std::optional<odbc::ParameterBlock> block;
-        bindSingleRow(statement, parameters, block);
-        statement.check(
-            SQLExecDirectW(statement.handle(), const_cast<SQLWCHAR*>(wide(statementText)),
-                           static_cast<SQLINTEGER>(statementText.size())),
-            "running a statement");
+        executeDirect(statement, statementText, parameters, timeoutSeconds, "running a statement");
     }
 
     RowSet query(const QString& statementText, const std::vector<Value>& parameters,
                  int timeoutSeconds) override {
         Statement statement(connection_);
-        statement.setTimeout(timeoutSeconds);
-        std::optional<odbc::ParameterBlock> block;
-        bindSingleRow(statement, parameters, block);
-        statement.check(
-            SQLExecDirectW(statement.handle(), const_cast<SQLWCHAR*>(wide(statementText)),
-                           static_cast<SQLINTEGER>(statementText.size())),
-            "running a query");
+        executeDirect(statement, statementText, parameters, timeoutSeconds, "running a query");
         RowSet result;
         SQLSMALLINT columnCount = 0;
         statement.check(SQLNumResultCols(statement.handle(), &columnCount), "counting columns");
@@ -244,17 +234,14 @@ class OdbcSession final : public Session {
                                  0),
                   SQL_HANDLE_STMT, statement, "setting the command time-out");
             // The rows of one statement are one set of parameters, row after row.
-            std::vector<Row> parameters(1);
-            parameters[0].reserve(count * columnCount);
+            std::vector<Value> values;
+            values.reserve(count * columnCount);
             for (std::size_t row = first; row < first + count; ++row)
-                parameters[0].insert(parameters[0].end(), rows[row].begin(), rows[row].end());
-            odbc::ParameterBlock block(parameters, 0, 1, parameters[0].size());
-            block.bind(statement);
+                values.insert(values.end(), rows[row].begin(), rows[row].end());
+            odbc::ParameterSet bound(values);
+            bound.bind(statement);
             check(SQLExecute(statement), SQL_HANDLE_STMT, statement, "inserting rows");
             SQLFreeStmt(statement, SQL_RESET_PARAMS);
-            if (block.rowStatus()[0] == SQL_PARAM_ERROR)
-                throw Error(Error::kDriverFailure,
-                            QStringLiteral("Rows were refused by %1.").arg(table));
         }
     }
 
