@@ -26,8 +26,8 @@ void Connection::Open(const QString& connectionString, const QString& user, cons
     auto target = db::ConnectionString::parse(connectionString_);
     if (!user.isEmpty() || !password.isEmpty()) {
         target = db::ConnectionString::parse(connectionString_ + QStringLiteral(";Uid=") +
-                                         quoteConnectionValue(user) + QStringLiteral(";Pwd=") +
-                                         quoteConnectionValue(password));
+                                             quoteConnectionValue(user) + QStringLiteral(";Pwd=") +
+                                             quoteConnectionValue(password));
     }
     const QString secret = target.value(QStringLiteral("Pwd"));
     try {

@@ -19,7 +19,7 @@ enum MsgBoxResult { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
 // Shows message boxes. The program installs one that shows a modal box; tests and unattended
 // runs install their own to answer and read them.
 class MessageBoxService {
-public:
+  public:
     virtual ~MessageBoxService() = default;
     // Returns the button pressed (MsgBoxResult). An empty title means the program's default.
     virtual int show(const QString& text, int flags, const QString& title) = 0;

@@ -8,10 +8,10 @@ namespace bankdir {
 // What the update needs of the main window: the server label, the company label, the progress
 // frame (title, bar, percentage) and the two buttons. frmAdjustDB implements it.
 class ProgressWindow {
-public:
+  public:
     virtual ~ProgressWindow() = default;
 
-    [[nodiscard]] virtual QString serverName() const = 0;       // caption of lblSqlServer
+    [[nodiscard]] virtual QString serverName() const = 0;      // caption of lblSqlServer
     virtual void setDatabaseCaption(const QString& text) = 0;  // caption of lblDB
     virtual void setTitleCaption(const QString& text) = 0;     // caption of lblTitle
     [[nodiscard]] virtual float barMaximum() const = 0;        // prgProcess
