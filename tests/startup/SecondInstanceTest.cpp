@@ -76,7 +76,7 @@ class SecondInstanceTest : public StartupTest {
 };
 
 TEST_F(SecondInstanceTest, SecondStartEndsSilentlyAndStaleLockIsTakenOver) {
-    writeServerIni(serverNameLine());
+    writeServerIni(ServerNameLine());
     const auto first = startProgram(programFolder_.path());
     ASSERT_TRUE(waitForWindow(*first)) << first->readAllStandardError().toStdString();
 

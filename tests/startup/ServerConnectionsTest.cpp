@@ -48,7 +48,7 @@ class ServerConnectionTest : public StartupTest {
 
     // Start-up on the test server with the default login accepted.
     void startWithDefaultLogin() {
-        writeServerIni(serverNameLine());
+        writeServerIni(ServerNameLine());
         OpenServerConnection();
         ASSERT_FALSE(UseBuiltInLogin);
     }
@@ -70,7 +70,7 @@ class LoginMatrixTest : public ServerConnectionTest,
 
 TEST_P(LoginMatrixTest, StartUpLoginDecidesTheLaterOnes) {
     const LoginCase& c = GetParam();
-    writeServerIni(serverNameLine() + c.settingsLines);
+    writeServerIni(ServerNameLine() + c.settingsLines);
 
     OpenServerConnection();
     EXPECT_EQ(UseBuiltInLogin, c.builtIn);
@@ -138,7 +138,7 @@ TEST_F(ServerConnectionTest, NoServerNameTriesBuiltInLoginTwiceThenFails) {
 }
 
 TEST_F(ServerConnectionTest, MissingLoginSettingsFileIsNamed) {
-    writeServerIni(serverNameLine());
+    writeServerIni(ServerNameLine());
     ASSERT_TRUE(QFile::remove(dataFolder() + "/logins.ini"));
     try {
         OpenServerConnection();

@@ -10,11 +10,6 @@
 
 namespace startuptest {
 
-int RecordingMessageBox::show(const QString& text, int flags, const QString& title) {
-    shown.push_back({text, flags, title});
-    return bankdir::vbOK;
-}
-
 ScopedEnvironment::ScopedEnvironment(const char* name, const QByteArray& value) : name_(name) {
     if (qEnvironmentVariableIsSet(name)) earlier_ = qgetenv(name);
     qputenv(name, value);
@@ -28,34 +23,15 @@ ScopedEnvironment::~ScopedEnvironment() {
     }
 }
 
-QString shippedLoginSettings() {
-    return QDir(testsupport::testDataPath(".")).absoluteFilePath("../../src/startup/logins.ini");
-}
-
-namespace {
-
-void resetProgramVariables() {
-    bankdir::ServerConnection.reset();
-    bankdir::KeyConnection.reset();
-    bankdir::CompanyConnection.reset();
-    bankdir::UseBuiltInLogin = false;
-    bankdir::NoScreenAdjust = false;
-    bankdir::SystemCode.clear();
-}
-
-}  // namespace
-
 void StartupTest::SetUp() {
-    ASSERT_TRUE(programFolder_.isValid());
-    ASSERT_TRUE(QDir(programFolder_.path()).mkdir("DATA"));
-    ASSERT_TRUE(QFile::copy(shippedLoginSettings(), dataFolder() + "/logins.ini"));
+    programtest::MakeProgramFolder(programFolder_);
     bankdir::SetProgramFolder(programFolder_.path());
     bankdir::SetMessageBoxService(&boxes_);
-    resetProgramVariables();
+    programtest::ResetProgramVariables();
 }
 
 void StartupTest::TearDown() {
-    resetProgramVariables();
+    programtest::ResetProgramVariables();
     bankdir::SetMessageBoxService(nullptr);
     bankdir::SetProgramFolder({});
 }
@@ -74,10 +50,6 @@ QString currentLogin(const db::ConnectionPtr& connection) {
     db::Recordset rows;
     rows.Open("select current_user as login_name", connection);
     return rows.Field("login_name").toText();
-}
-
-QByteArray serverNameLine() {
-    return "ServerName=" + testsupport::serverHost().toLatin1() + "\r\n";
 }
 
 }  // namespace startuptest

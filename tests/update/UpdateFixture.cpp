@@ -10,11 +10,6 @@
 
 namespace updatetest {
 
-int AnsweringMessageBox::show(const QString& text, int flags, const QString& title) {
-    shown.push_back({text, flags, title});
-    return (flags & bankdir::vbYesNo) == bankdir::vbYesNo ? confirmation : bankdir::vbOK;
-}
-
 namespace {
 
 void EnsureApplication() {
@@ -25,32 +20,13 @@ void EnsureApplication() {
     static QApplication application(argc, argv);
 }
 
-void ResetProgramVariables() {
-    bankdir::ServerConnection.reset();
-    bankdir::KeyConnection.reset();
-    bankdir::CompanyConnection.reset();
-    bankdir::SourceConnection.reset();
-    bankdir::UseBuiltInLogin = false;
-    bankdir::NoScreenAdjust = true;
-    bankdir::CurrentDatabase.clear();
-}
-
 }  // namespace
 
 void UpdateTest::SetUp() {
     EnsureApplication();
-    ASSERT_TRUE(programFolder_.isValid());
-    const QDir folder(programFolder_.path());
-    ASSERT_TRUE(folder.mkdir("DATA"));
-    const QString shippedLogins =
-        QDir(testsupport::testDataPath(".")).absoluteFilePath("../../src/startup/logins.ini");
-    ASSERT_TRUE(QFile::copy(shippedLogins, folder.filePath("DATA/logins.ini")));
-    QFile ini(folder.filePath("DATA/Server.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("ServerName=" + testsupport::serverHost().toLatin1() + "\r\n");
-    ini.close();
-
-    ResetProgramVariables();
+    programtest::MakeProgramFolder(programFolder_, programtest::ServerNameLine());
+    programtest::ResetProgramVariables();
+    bankdir::NoScreenAdjust = true;
     bankdir::SetProgramFolder(programFolder_.path());
     bankdir::SetMessageBoxService(&boxes_);
     bankdir::frmAdjustDB::Environment environment = bankdir::frmAdjustDB::Environment::current();
@@ -62,7 +38,7 @@ void UpdateTest::SetUp() {
 
 void UpdateTest::TearDown() {
     window_.reset();
-    ResetProgramVariables();
+    programtest::ResetProgramVariables();
     bankdir::SetMessageBoxService(nullptr);
     bankdir::SetProgramFolder({});
 }
@@ -89,12 +65,6 @@ void UpdateTest::makeCompany(const QString& database, const testsupport::CsvTabl
 
 bankdir::RunSummary UpdateTest::run() {
     return bankdir::cmdBegin_Click(*window_);
-}
-
-QStringList UpdateTest::boxTexts() const {
-    QStringList texts;
-    for (const auto& box : boxes_.shown) texts << box.text;
-    return texts;
 }
 
 testsupport::CsvTable ExpectedRows(const QString& csvFixture) {

@@ -5,27 +5,13 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
-#include <vector>
 
-#include "startup/MessageBox.h"
+#include "program/ProgramFixture.h"
 #include "support/Csv.h"
 #include "ui/frmAdjustDB.h"
 #include "update/UpdateRun.h"
 
 namespace updatetest {
-
-// Answers the confirmation with a chosen button and every other box with OK; keeps them all.
-class AnsweringMessageBox : public bankdir::MessageBoxService {
-  public:
-    struct Shown {
-        QString text;
-        int flags;
-        QString title;
-    };
-    int show(const QString& text, int flags, const QString& title) override;
-    int confirmation = bankdir::vbYes;
-    std::vector<Shown> shown;
-};
 
 // A program folder of the test's own (DATA/logins.ini as shipped, DATA/Server.ini naming the
 // test server), the main window loaded from it, and the program-wide variables as at start-up.
@@ -43,11 +29,8 @@ class UpdateTest : public testing::Test {
                             const QString& columnDefs = {});
     bankdir::RunSummary run();
 
-    // Texts of the boxes shown, in order.
-    [[nodiscard]] QStringList boxTexts() const;
-
     QTemporaryDir programFolder_;
-    AnsweringMessageBox boxes_;
+    programtest::RecordingMessageBox boxes_;
     std::unique_ptr<bankdir::frmAdjustDB> window_;
 };
 

@@ -28,7 +28,8 @@ TEST_F(UpdateTest, EveryCompanyGetsTheRowsOfTheAccessFile) {
     ASSERT_EQ(summary.companies.size(), 2u);
     EXPECT_EQ(summary.companies[1].database, "SQWKO50U0002");
     EXPECT_EQ(summary.companies[1].rows, 4000);
-    EXPECT_EQ(boxTexts(), QStringList({bankdir::LoadResString(102), bankdir::LoadResString(103)}));
+    EXPECT_EQ(boxes_.texts(),
+              QStringList({bankdir::LoadResString(102), bankdir::LoadResString(103)}));
     EXPECT_EQ(boxes_.shown[0].flags, 324);
     EXPECT_EQ(boxes_.shown[1].flags, 64);
     EXPECT_EQ(boxes_.shown[1].title, bankdir::LoadResString(104));
@@ -73,7 +74,8 @@ TEST_F(UpdateTest, NumbersAreWrittenAsTheirTextAndAnEmptySourceEmptiesTheTable) 
     boxes_.shown.clear();
     ASSERT_TRUE(run().completed);
     EXPECT_TRUE(abankingRows("QWKO50U0005").empty());
-    EXPECT_EQ(boxTexts(), QStringList({bankdir::LoadResString(102), bankdir::LoadResString(103)}));
+    EXPECT_EQ(boxes_.texts(),
+              QStringList({bankdir::LoadResString(102), bankdir::LoadResString(103)}));
 }
 
 TEST_F(UpdateTest, AnsweringNoTouchesNothing) {
@@ -90,7 +92,8 @@ TEST_F(UpdateTest, AnsweringNoTouchesNothing) {
 TEST_F(UpdateTest, AnEmptyCompanyListGivesTheNoCompanyMessage) {
     setCompanies({});
     EXPECT_FALSE(run().completed);
-    EXPECT_EQ(boxTexts(), QStringList({bankdir::LoadResString(102), bankdir::LoadResString(119)}));
+    EXPECT_EQ(boxes_.texts(),
+              QStringList({bankdir::LoadResString(102), bankdir::LoadResString(119)}));
     EXPECT_FALSE(window_->findChild<QWidget*>("framProccess")->isVisibleTo(window_.get()));
 }
 
@@ -108,7 +111,7 @@ TEST_F(UpdateTest, AFailedCompanyIsReportedAndTheNextOneIsStillDone) {
     EXPECT_EQ(summary.companies[1].outcome, CompanyResult::Outcome::Skipped);
     EXPECT_EQ(summary.companies[2].outcome, CompanyResult::Outcome::Replaced);
     EXPECT_EQ(abankingRows("QWKO50U0008").size(), 5u);
-    const QStringList texts = boxTexts();
+    const QStringList texts = boxes_.texts();
     ASSERT_EQ(texts.size(), 4);
     EXPECT_TRUE(texts[1].contains("no such database")) << texts[1].toStdString();
     EXPECT_TRUE(texts[2].startsWith("Del_TempFile--->")) << texts[2].toStdString();
@@ -127,7 +130,7 @@ TEST_F(UpdateTest, AKeyThatIsNotAPlainNameTouchesNothing) {
         EXPECT_EQ(company.outcome, CompanyResult::Outcome::Failed)
             << company.database.toStdString();
     EXPECT_EQ(abankingRows("QWKO50U0010"), OldRows());
-    EXPECT_TRUE(boxTexts().filter("Del_TempFile--->").size() == 3);
+    EXPECT_TRUE(boxes_.texts().filter("Del_TempFile--->").size() == 3);
 }
 
 // A source that cannot be read in full leaves every company as it was.
@@ -146,7 +149,7 @@ TEST_F(UpdateTest, ABadSourceFileLeavesEveryCompanyAsItWas) {
         boxes_.shown.clear();
         run();
         EXPECT_EQ(abankingRows("QWKO50U0011"), OldRows()) << c.fixture;
-        const QStringList failures = boxTexts().filter("Del_TempFile--->");
+        const QStringList failures = boxes_.texts().filter("Del_TempFile--->");
         ASSERT_EQ(failures.size(), 1) << c.fixture;
         EXPECT_TRUE(failures[0].contains(c.reported)) << failures[0].toStdString();
     }
@@ -173,7 +176,7 @@ TEST_F(UpdateTest, TheStartButtonRunsTheUpdate) {
     setCompanies({{"t", "U0014"}});
     window_->findChild<QPushButton*>("cmdBegin")->click();
     EXPECT_EQ(abankingRows("QWKO50U0014").size(), 5u);
-    EXPECT_EQ(boxTexts().last(), bankdir::LoadResString(103));
+    EXPECT_EQ(boxes_.texts().last(), bankdir::LoadResString(103));
 }
 
 }  // namespace
