@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ErrorNumber.h"
 #include "common/KeyedCollection.h"
 #include "db/Error.h"
 
@@ -7,14 +8,7 @@ namespace {
 
 using Collection = bankdir::KeyedCollection<QString>;
 
-int ErrorNumberOf(const auto& call) {
-    try {
-        call();
-    } catch (const db::Error& error) {
-        return error.number();
-    }
-    return 0;
-}
+using commontest::ErrorNumberOf;
 
 Collection Filled(std::initializer_list<std::pair<const char*, const char*>> entries) {
     Collection collection;

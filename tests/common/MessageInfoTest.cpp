@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CommonDatabase.h"
+#include "ErrorNumber.h"
 #include "QStringPrinting.h"
 #include "common/MessageInfo.h"
 #include "db/Error.h"
@@ -9,14 +10,7 @@ namespace {
 
 const QString kDatabase = QStringLiteral("QWTESTCOMMONMSG");
 
-int ErrorNumberOf(const auto& call) {
-    try {
-        call();
-    } catch (const db::Error& error) {
-        return error.number();
-    }
-    return 0;
-}
+using commontest::ErrorNumberOf;
 
 class MessageInfoTest : public testing::Test {
   protected:
