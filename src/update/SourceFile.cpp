@@ -40,7 +40,7 @@ std::optional<QString> FindSourceFile(const QString& programFolder) {
     return std::nullopt;
 }
 
-QString OpenAccessCnn(QString mdbFile, db::ConnectionPtr& connection) {
+QString OpenAccessCnn(const QString& mdbFile, db::ConnectionPtr& connection) {
     try {
         connection = std::make_shared<db::Connection>();
         // A path holding ";" or braces is written as {...}, so it cannot end the value early or

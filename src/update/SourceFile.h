@@ -21,6 +21,6 @@ std::optional<QString> FindSourceFile(const QString& programFolder);
 // Puts a new connection into connection (releasing the one it held) and opens it on the Access
 // file mdbFile. Returns "0" when it is open, else "OpenAccessCnn->" followed by the failure's
 // description; shows no message.
-QString OpenAccessCnn(QString mdbFile, db::ConnectionPtr& connection);
+QString OpenAccessCnn(const QString& mdbFile, db::ConnectionPtr& connection);
 
 }  // namespace bankdir
