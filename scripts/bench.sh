@@ -20,28 +20,14 @@ export KOS_TEST_DATA=$PWD/tests/data
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 readonly SERVER=$KOS_TEST_SERVER_SCRIPT
 
-# A server already running in our folder belongs to another run of this script: leave it alone.
-require_own_server() {
-    if "$SERVER" status >/dev/null 2>&1; then
-        echo "bench.sh: a test server is already running in $KOS_TEST_SERVER_DIR; wait for that run," \
-            "or stop it with: KOS_TEST_SERVER_DIR=$KOS_TEST_SERVER_DIR $SERVER stop" >&2
-        exit 1
-    fi
-}
-
-stop_server() {
-    "$SERVER" stop >/dev/null 2>&1 || echo "bench.sh: the test server did not stop cleanly" >&2
-}
+# shellcheck source=scripts/own-server.sh
+source scripts/own-server.sh
 
 require_own_server
 trap stop_server EXIT
 "$SERVER" start
 eval "$("$SERVER" env)"
-# Qt wants a private runtime folder even for its offscreen platform.
-if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
-    export XDG_RUNTIME_DIR=$KOS_TEST_SERVER_DIR/runtime
-    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-fi
+use_private_runtime_dir
 
 failed=0
 for program in "$BUILD_DIR"/bench/*; do

@@ -31,18 +31,8 @@ heading() {
     printf '\n== %s\n' "$*"
 }
 
-# A server already running in our folder belongs to another run of this script: leave it alone.
-require_own_server() {
-    if "$SERVER" status >/dev/null 2>&1; then
-        echo "demo.sh: a demo server is already running in $KOS_TEST_SERVER_DIR; wait for that run," \
-            "or stop it with: KOS_TEST_SERVER_DIR=$KOS_TEST_SERVER_DIR $SERVER stop" >&2
-        exit 1
-    fi
-}
-
-stop_server() {
-    "$SERVER" stop >/dev/null 2>&1 || echo "demo.sh: the demo server did not stop cleanly" >&2
-}
+# shellcheck source=scripts/own-server.sh
+source scripts/own-server.sh
 
 # old_rows PREFIX COUNT: a CSV of COUNT old bank directory rows whose codes start with PREFIX.
 old_rows() {
@@ -95,11 +85,7 @@ run_program() {
         "$PROGRAM" || status=$?
     else
         heading "No display: $PROGRAM --unattended"
-        # Qt wants a private runtime folder even for its offscreen platform.
-        if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
-            export XDG_RUNTIME_DIR=$KOS_TEST_SERVER_DIR/runtime
-            mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-        fi
+        use_private_runtime_dir
         "$PROGRAM" --unattended || status=$?
     fi
     echo "exit status: $status"
