@@ -7,10 +7,11 @@ namespace bankdir {
 namespace {
 
 const QString& CheckedTableName(const QString& tableName) {
-    if (!db::IsPlainIdentifier(tableName)) {
+    if (!db::IsRegularIdentifier(tableName)) {
         throw db::Error(
             db::Error::kBadArgument,
-            QStringLiteral("The parameter table name \"%1\" is not a plain name.").arg(tableName));
+            QStringLiteral("The parameter table name \"%1\" is not a regular identifier.")
+                .arg(tableName));
     }
     return tableName;
 }

@@ -49,6 +49,7 @@ class AccessSession final : public Session {
                 const std::vector<Row>& /*rows*/, int /*timeoutSeconds*/) override {
         throw readOnly();
     }
+    [[nodiscard]] QString dbmsName() const override { return QStringLiteral("ACCESS"); }
     void beginTransaction() override { throw readOnly(); }
     void commit() override { throw readOnly(); }
     void rollback() override { throw readOnly(); }

@@ -34,6 +34,9 @@ class Session {
     // trips as the backend allows. Every row holds one value per column.
     virtual void insert(const QString& table, const QStringList& columns,
                         const std::vector<Row>& rows, int timeoutSeconds) = 0;
+    // The kind of database server, as the driver names it ("Microsoft SQL Server",
+    // "PostgreSQL"); statements that differ between servers are chosen by it.
+    [[nodiscard]] virtual QString dbmsName() const = 0;
     virtual void beginTransaction() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;

@@ -43,7 +43,7 @@ void Connection::Open(const QString& connectionString, const QString& user, cons
                             .arg(kAccessProvider));
         }
     } catch (const Error& error) {
-        throw Error(error.number(), withoutSecret(error.description(), secret));
+        throw error.withDescription(withoutSecret(error.description(), secret));
     }
 }
 
@@ -66,6 +66,10 @@ void Connection::Execute(const QString& statement, int /*options*/) {
 
 void Connection::Execute(const QString& statement, const std::vector<Value>& parameters) {
     session().execute(statement, parameters, commandTimeout_);
+}
+
+QString Connection::DbmsName() {
+    return session().dbmsName();
 }
 
 void Connection::BeginTrans() {

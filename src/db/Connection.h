@@ -41,6 +41,9 @@ class Connection {
     // The same with "?" markers in statement bound to parameters, in order.
     void Execute(const QString& statement, const std::vector<Value>& parameters);
 
+    // The kind of database server the open connection reaches (see Session::dbmsName).
+    [[nodiscard]] QString DbmsName();
+
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <stdexcept>
+#include <utility>
 
 namespace db {
 
@@ -17,17 +18,35 @@ class Error : public std::runtime_error {
     static constexpr int kBadArgument = 3001;           // argument of the wrong kind or value
     static constexpr int kUnsupported = 3251;           // operation the backend cannot do
 
-    Error(int number, const QString& description)
+    // sqlState is the driver's five-character SQLSTATE of the first diagnostic, when a driver
+    // reported the failure.
+    Error(int number, const QString& description, QString sqlState = {})
         : std::runtime_error(description.toStdString()),
           number_(number),
-          description_(description) {}
+          description_(description),
+          sqlState_(std::move(sqlState)) {}
 
     [[nodiscard]] int number() const { return number_; }
     [[nodiscard]] const QString& description() const { return description_; }
+    [[nodiscard]] const QString& sqlState() const { return sqlState_; }
+
+    // The same failure told with another description.
+    [[nodiscard]] Error withDescription(const QString& description) const {
+        return {number_, description, sqlState_};
+    }
 
   private:
     int number_;
     QString description_;
+    QString sqlState_;
 };
+
+// Whether a failed connection attempt never reached a server that answered: refused, timed out,
+// unknown host. A server that answered (no such database, login refused) is not unreachable.
+bool IsServerUnreachable(const Error& failure);
+
+// Whether a statement was cancelled because it ran out of its time limit, waiting for a lock
+// included.
+bool IsTimeLimitExceeded(const Error& failure);
 
 }  // namespace db

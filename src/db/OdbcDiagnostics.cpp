@@ -6,8 +6,9 @@
 
 namespace db::odbc {
 
-QString diagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, const QString& fallback) {
+Error diagnosticError(SQLSMALLINT handleType, SQLHANDLE handle, const QString& fallback) {
     QStringList messages;
+    QString firstState;
     for (SQLSMALLINT record = 1;; ++record) {
         SQLWCHAR state[6] = {};
         SQLINTEGER nativeError = 0;
@@ -16,19 +17,20 @@ QString diagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, const QString& 
         const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, record, state, &nativeError,
                                             message, SQLSMALLINT(std::size(message)), &length);
         if (!succeeded(rc)) break;
+        if (record == 1) firstState = QString::fromUtf16(reinterpret_cast<const char16_t*>(state));
         const QString text =
             QString::fromUtf16(reinterpret_cast<const char16_t*>(message)).trimmed();
         if (!text.isEmpty() && !messages.contains(text)) messages << text;
     }
-    return messages.isEmpty() ? fallback : messages.join(QLatin1Char('\n'));
+    return {Error::kDriverFailure, messages.isEmpty() ? fallback : messages.join(QLatin1Char('\n')),
+            firstState};
 }
 
 void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* operation) {
     if (succeeded(rc) || rc == SQL_NO_DATA) return;
-    throw Error(Error::kDriverFailure,
-                diagnosticText(
-                    handleType, handle,
-                    QStringLiteral("The ODBC driver failed in %1.").arg(QLatin1String(operation))));
+    throw diagnosticError(
+        handleType, handle,
+        QStringLiteral("The ODBC driver failed in %1.").arg(QLatin1String(operation)));
 }
 
 }  // namespace db::odbc

@@ -5,10 +5,13 @@
 
 #include <QString>
 
+#include "db/Error.h"
+
 namespace db::odbc {
 
-// The driver's diagnostic text for handle, or fallback when the driver gave none.
-QString diagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, const QString& fallback);
+// The driver's diagnostics for handle as one error: its texts, or fallback when the driver gave
+// none, and the SQLSTATE of the first record.
+Error diagnosticError(SQLSMALLINT handleType, SQLHANDLE handle, const QString& fallback);
 
 // Throws db::Error with the driver's text when rc is neither success nor "no data".
 void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* operation);

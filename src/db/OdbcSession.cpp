@@ -166,11 +166,11 @@ class OdbcSession final : public Session {
             connection_, nullptr, const_cast<SQLWCHAR*>(wide(text)),
             static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         if (!succeeded(rc)) {
-            const QString reason = odbc::diagnosticText(
+            const Error reason = odbc::diagnosticError(
                 SQL_HANDLE_DBC, connection_,
                 QStringLiteral("Could not connect to %1.").arg(target.describeTarget()));
             SQLFreeHandle(SQL_HANDLE_DBC, connection_);
-            throw Error(Error::kDriverFailure, reason);
+            throw reason;
         }
     }
 
@@ -245,6 +245,14 @@ class OdbcSession final : public Session {
         }
     }
 
+    [[nodiscard]] QString dbmsName() const override {
+        SQLWCHAR name[128] = {};
+        SQLSMALLINT length = 0;
+        check(SQLGetInfoW(connection_, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &length),
+              SQL_HANDLE_DBC, connection_, "asking for the server's kind");
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(name));
+    }
+
     void beginTransaction() override {
         check(SQLSetConnectAttr(connection_, SQL_ATTR_AUTOCOMMIT,
                                 reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
@@ -272,10 +280,10 @@ class OdbcSession final : public Session {
         const SQLRETURN rc = SQLPrepareW(statement, const_cast<SQLWCHAR*>(wide(sql)),
                                          static_cast<SQLINTEGER>(sql.size()));
         if (!succeeded(rc)) {
-            const QString reason = odbc::diagnosticText(
+            const Error reason = odbc::diagnosticError(
                 SQL_HANDLE_STMT, statement, QStringLiteral("Could not prepare an insert."));
             SQLFreeHandle(SQL_HANDLE_STMT, statement);
-            throw Error(Error::kDriverFailure, reason);
+            throw reason;
         }
         prepared_.emplace(sql, statement);
         return statement;

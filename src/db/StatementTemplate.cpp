@@ -6,15 +6,13 @@ QString ReplacePlaceholder(QString text, const QString& placeholder, const QStri
     return text.replace(placeholder, value, Qt::CaseSensitive);
 }
 
-bool IsPlainIdentifier(const QString& name) {
-    if (name.isEmpty()) return false;
-    for (const QChar c : name) {
-        const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-                           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-                           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-                           c == QLatin1Char('_');
-        if (!plain) return false;
-    }
+bool IsRegularIdentifier(const QString& name) {
+    constexpr qsizetype kMaxLength = 128;
+    if (name.isEmpty() || name.size() > kMaxLength) return false;
+    const auto isOneOf = [](QChar c, QLatin1String set) { return set.contains(c); };
+    if (!name.front().isLetter() && !isOneOf(name.front(), QLatin1String("_@#"))) return false;
+    for (const QChar c : name)
+        if (!c.isLetter() && !c.isDigit() && !isOneOf(c, QLatin1String("_@$#"))) return false;
     return true;
 }
 

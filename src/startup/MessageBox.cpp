@@ -11,8 +11,7 @@ namespace {
 class StandardErrorMessageBox : public MessageBoxService {
   public:
     int show(const QString& text, int flags, const QString& title) override {
-        const QString shownTitle = title.isEmpty() ? QCoreApplication::applicationName() : title;
-        QTextStream(stderr) << shownTitle << ": " << text << Qt::endl;
+        QTextStream(stderr) << MessageLine(text, title) << Qt::endl;
         return defaultAnswer(flags);
     }
 
@@ -36,6 +35,17 @@ void SetMessageBoxService(MessageBoxService* service) {
 
 int MsgBox(const QString& text, int flags, const QString& title) {
     return currentService->show(text, flags, title);
+}
+
+QString SingleLine(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    return text.replace(QLatin1Char('\n'), QLatin1Char(' '))
+        .replace(QLatin1Char('\r'), QLatin1Char(' '));
+}
+
+QString MessageLine(const QString& text, const QString& title) {
+    return (title.isEmpty() ? QCoreApplication::applicationName() : title) + QStringLiteral(": ") +
+           SingleLine(text);
 }
 
 }  // namespace bankdir

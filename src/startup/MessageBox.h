@@ -31,4 +31,11 @@ void SetMessageBoxService(MessageBoxService* service);
 
 int MsgBox(const QString& text, int flags = vbOKOnly, const QString& title = {});
 
+// text with each line break (CRLF, LF or CR) turned into one blank.
+QString SingleLine(QString text);
+
+// A box as one line of text, "title: text", for runs without a screen: an empty title is the
+// program's name, and line breaks in text become blanks.
+QString MessageLine(const QString& text, const QString& title);
+
 }  // namespace bankdir

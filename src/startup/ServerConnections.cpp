@@ -15,6 +15,7 @@ const QString kSettingsFile = QStringLiteral("Server.ini");
 const QString kServerDatabase = QStringLiteral("Master");
 constexpr int kServerCommandTimeout = 5;
 constexpr int kNoTimeLimit = 0;
+constexpr int kDefaultCompanyTimeLimit = 30;
 
 // Sets up a new connection and opens it; throws db::Error when it does not open.
 void configureAndOpen(db::Connection& connection, int commandTimeout,
@@ -48,14 +49,17 @@ LoginPair settingsLogin(const QString& settingsFolder, const LoginPair& defaultL
 }
 
 // The variable receives the new connection object even when it does not open.
-void openWithLogin(db::ConnectionPtr& target, const QString& server, const QString& database) {
+std::optional<db::Error> openWithLogin(db::ConnectionPtr& target, const QString& server,
+                                       const QString& database, int commandTimeout) {
     target = std::make_shared<db::Connection>();
     try {
         const LoginPair login = UseBuiltInLogin ? BuiltInLogin() : DefaultLogin();
-        configureAndOpen(*target, kNoTimeLimit,
+        configureAndOpen(*target, commandTimeout,
                          ServerConnectionString(server, login.login, login.password, database));
+        return std::nullopt;
     } catch (const db::Error& failure) {
         MsgBox(failure.description(), vbOKOnly);
+        return failure;
     }
 }
 
@@ -98,12 +102,20 @@ void OpenServerConnection() {
     UseBuiltInLogin = true;
 }
 
-void OpenKeyConnection(const QString& server, const QString& database) {
-    openWithLogin(KeyConnection, server, database);
+std::optional<db::Error> OpenKeyConnection(const QString& server, const QString& database) {
+    return openWithLogin(KeyConnection, server, database, kNoTimeLimit);
 }
 
-void OpenCompanyConnection(const QString& server, const QString& database) {
-    openWithLogin(CompanyConnection, server, database);
+std::optional<db::Error> OpenCompanyConnection(const QString& server, const QString& database) {
+    return openWithLogin(CompanyConnection, server, database, CompanyTimeLimitSeconds());
+}
+
+int CompanyTimeLimitSeconds() {
+    bool isNumber = false;
+    const int seconds = GetIniValue(QStringLiteral("CompanyTimeLimit"), kSettingsFile,
+                                    SettingsFolder(ProgramFolder(), QStringLiteral("DATA")))
+                            .toInt(&isNumber);
+    return isNumber && seconds > 0 ? seconds : kDefaultCompanyTimeLimit;
 }
 
 }  // namespace bankdir

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "db/Error.h"
 
 namespace bankdir {
 
@@ -15,9 +18,14 @@ QString ServerConnectionString(const QString& server, const QString& login, cons
 void OpenServerConnection();
 
 // Open KeyConnection / CompanyConnection on database of server with the login that
-// UseBuiltInLogin chooses. A failure is shown in a message box with its description; the
-// variable then holds the new, unopened connection.
-void OpenKeyConnection(const QString& server, const QString& database);
-void OpenCompanyConnection(const QString& server, const QString& database);
+// UseBuiltInLogin chooses. A failure is shown in a message box with its description and
+// returned, so the caller can tell why; the variable then holds the new, unopened connection.
+// A company connection bounds its statements by CompanyTimeLimitSeconds().
+std::optional<db::Error> OpenKeyConnection(const QString& server, const QString& database);
+std::optional<db::Error> OpenCompanyConnection(const QString& server, const QString& database);
+
+// How long a company's statements, the wait for its table lock included, may take: the
+// CompanyTimeLimit of Server.ini in seconds, 30 when it is missing or not a positive number.
+int CompanyTimeLimitSeconds();
 
 }  // namespace bankdir

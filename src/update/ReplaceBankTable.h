@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "update/ProgressWindow.h"
+#include "update/SourceDirectory.h"
 
 namespace bankdir {
 
@@ -13,12 +14,18 @@ struct ReplaceOutcome {
     QString description;  // what failed otherwise
 };
 
+// The table statements work on for database: database.dbo.abanking. Throws db::Error, before
+// anything touches the server, when database is not a name that statements may carry unquoted.
+QString CheckedBankTable(const QString& database);
+
+// Shows a failure of one company's replacement: "Del_TempFile--->" and its description.
+void ReportReplaceFailure(const QString& description);
+
 // Replaces every row of abanking in CurrentDatabase, through CompanyConnection, with the rows
-// of the source: ABANKING.mdb in the program folder, or else abanking of the reference company
-// database on serverName. The source is read completely before anything is deleted, and the
-// delete and the copy are one transaction, so a failure leaves the company's rows as they were.
-// A failure is shown in a message box ("Del_TempFile--->" and its description) and returned;
-// it never reaches the caller as an exception.
-ReplaceOutcome ReplaceBankTable(ProgressWindow& window, const QString& serverName);
+// of source. The table is locked, emptied and filled in one transaction, so a failure leaves the
+// company's rows as they were and a second run at the same time waits and then replaces them
+// again. A failure is reported (ReportReplaceFailure) and returned; it never reaches the caller
+// as an exception.
+ReplaceOutcome ReplaceBankTable(ProgressWindow& window, const SourceDirectory& source);
 
 }  // namespace bankdir

@@ -7,7 +7,7 @@ namespace bankdir {
 
 int UnattendedMessageBox::show(const QString& text, int flags, const QString& title) {
     if ((flags & vbYesNo) == vbYesNo) return vbYes;
-    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
+    std::fprintf(stderr, "%s\n", qUtf8Printable(MessageLine(text, title)));
     std::fflush(stderr);
     return vbOK;
 }
@@ -23,8 +23,10 @@ void PrintRunSummary(const RunSummary& summary, QTextStream& out) {
                 out << "skipped";
                 break;
             case CompanyResult::Outcome::Failed:
-                out << "failed: "
-                    << QString(company.description).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                out << "failed: " << SingleLine(company.description);
+                break;
+            case CompanyResult::Outcome::NotAttempted:
+                out << "not attempted: " << SingleLine(company.description);
                 break;
         }
         out << '\n';

@@ -13,26 +13,39 @@ TEST(ReplacePlaceholder, ReplacesEveryOccurrenceWithItsBracketsAndCountsLetterCa
     EXPECT_EQ(db::ReplacePlaceholder("'[@v]'", "[@v]", "O'Neil"), "'O'Neil'");
 }
 
-TEST(IsPlainIdentifier, AcceptsOnlyLettersDigitsAndUnderscores) {
+// The company key becomes part of a database name that statements carry unquoted: what SQL
+// Server takes as a regular identifier passes, anything that could change a statement does not.
+TEST(IsRegularIdentifier, AcceptsWhatSqlServerTakesUnquoted) {
     const struct {
         const char* name;
-        bool plain;
+        bool regular;
     } cases[] = {
         {"QWKO500001", true},
         {"SQWKO50abc_1", true},
         {"_", true},
+        {"QWKO50A$1#2@3", true},
+        {"QWKO50名稱", true},
+        {"名稱", true},
+        {"@x", true},
+        {"#x", true},
+        {"QWKO50\xef\xbc\x91", true},  // a full-width digit
         {"", false},
+        {"1abc", false},
+        {"$abc", false},
         {"QWKO50 0001", false},
         {"QWKO50[1]", false},
         {"QWKO50;drop", false},
         {"a.b", false},
         {"a'b", false},
+        {"a\"b", false},
         {"a-b", false},
-        {"名稱", false},
+        {"a/*b", false},
         {"tab\t", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(db::IsPlainIdentifier(QString::fromUtf8(c.name)), c.plain) << c.name;
+        EXPECT_EQ(db::IsRegularIdentifier(QString::fromUtf8(c.name)), c.regular) << c.name;
+    EXPECT_TRUE(db::IsRegularIdentifier(QString(128, QLatin1Char('a'))));
+    EXPECT_FALSE(db::IsRegularIdentifier(QString(129, QLatin1Char('a'))));
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ TEST_P(LoginMatrixTest, StartUpLoginDecidesTheLaterOnes) {
     EXPECT_EQ(currentLogin(KeyConnection), laterLogin);
     EXPECT_EQ(currentLogin(CompanyConnection), laterLogin);
     EXPECT_EQ(KeyConnection->CommandTimeout(), 0);
-    EXPECT_EQ(CompanyConnection->CommandTimeout(), 0);
+    // A company's statements, the wait for its table lock included, have a limit.
+    EXPECT_EQ(CompanyConnection->CommandTimeout(), 30);
     EXPECT_EQ(CompanyConnection->CursorLocation(), db::adUseClient);
 }
 

@@ -78,15 +78,19 @@ TEST_F(UpdateTest, NumbersAreWrittenAsTheirTextAndAnEmptySourceEmptiesTheTable) 
               QStringList({bankdir::LoadResString(102), bankdir::LoadResString(103)}));
 }
 
-TEST_F(UpdateTest, AnsweringNoTouchesNothing) {
+// Only Yes starts the run; No, or a box closed without a button (Cancel), changes nothing.
+TEST_F(UpdateTest, AnythingButYesTouchesNothing) {
     useSourceFile("ABANKING.mdb");
     makeCompany("QWKO50U0006", OldRows());
     setCompanies({{"T", "U0006"}});
-    boxes_.confirmation = bankdir::vbNo;
-    EXPECT_FALSE(run().completed);
-    EXPECT_EQ(abankingRows("QWKO50U0006"), OldRows());
-    EXPECT_EQ(bankdir::KeyConnection, nullptr);
-    EXPECT_EQ(boxes_.shown.size(), 1u);
+    for (const int answer : {bankdir::vbNo, bankdir::vbCancel}) {
+        boxes_.confirmation = answer;
+        boxes_.shown.clear();
+        EXPECT_FALSE(run().completed) << answer;
+        EXPECT_EQ(abankingRows("QWKO50U0006"), OldRows()) << answer;
+        EXPECT_EQ(bankdir::KeyConnection, nullptr) << answer;
+        EXPECT_EQ(boxes_.shown.size(), 1u) << answer;
+    }
 }
 
 TEST_F(UpdateTest, AnEmptyCompanyListGivesTheNoCompanyMessage) {
@@ -108,6 +112,9 @@ TEST_F(UpdateTest, AFailedCompanyIsReportedAndTheNextOneIsStillDone) {
     EXPECT_TRUE(summary.completed);
     ASSERT_EQ(summary.companies.size(), 3u);
     EXPECT_EQ(summary.companies[0].outcome, CompanyResult::Outcome::Failed);
+    // The company's line names the first cause, not the closed connection it led to.
+    EXPECT_TRUE(summary.companies[0].description.contains("no such database"))
+        << summary.companies[0].description.toStdString();
     EXPECT_EQ(summary.companies[1].outcome, CompanyResult::Outcome::Skipped);
     EXPECT_EQ(summary.companies[2].outcome, CompanyResult::Outcome::Replaced);
     EXPECT_EQ(abankingRows("QWKO50U0008").size(), 5u);
@@ -119,7 +126,7 @@ TEST_F(UpdateTest, AFailedCompanyIsReportedAndTheNextOneIsStillDone) {
 }
 
 // A key that would change what a statement does never reaches one: the company is reported
-// and no database changes.
+// once, before any connection is tried, and no database changes.
 TEST_F(UpdateTest, AKeyThatIsNotAPlainNameTouchesNothing) {
     useSourceFile("ABANKING_numeric.mdb");
     makeCompany("QWKO50U0010", OldRows());
@@ -130,28 +137,40 @@ TEST_F(UpdateTest, AKeyThatIsNotAPlainNameTouchesNothing) {
         EXPECT_EQ(company.outcome, CompanyResult::Outcome::Failed)
             << company.database.toStdString();
     EXPECT_EQ(abankingRows("QWKO50U0010"), OldRows());
-    EXPECT_TRUE(boxes_.texts().filter("Del_TempFile--->").size() == 3);
+    const QStringList texts = boxes_.texts();
+    ASSERT_EQ(texts.size(), 5) << texts.join('\n').toStdString();
+    EXPECT_EQ(texts.filter("Del_TempFile--->").size(), 3);
 }
 
-// A source that cannot be read in full leaves every company as it was.
+// A source that cannot be read in full fails the run before any company is touched, with one
+// message for the run.
 TEST_F(UpdateTest, ABadSourceFileLeavesEveryCompanyAsItWas) {
     const struct {
         const char* fixture;
         const char* reported;
     } cases[] = {{"ABANKING_missing_column.mdb", "AT_DOC"},
                  {"ABANKING_no_table.mdb", "abanking"},
-                 {"README.md", "OpenAccessCnn->"}};
+                 {"README.md", "OpenAccessCnn->"},
+                 // A page of the file copied over another: the row count still matches, but
+                 // some branches are lost and others are there twice.
+                 {"ABANKING_repeated_page.mdb", "2570242"}};
     makeCompany("QWKO50U0011", OldRows());
-    setCompanies({{"T", "U0011"}});
+    makeCompany("QWKO50U0015", OldRows());
+    setCompanies({{"T", "U0011"}, {"T", "U0015"}});
     for (const auto& c : cases) {
         QFile::remove(programFolder_.filePath("ABANKING.mdb"));
         useSourceFile(c.fixture);
         boxes_.shown.clear();
-        run();
+        const bankdir::RunSummary summary = run();
+        EXPECT_FALSE(summary.completed) << c.fixture;
+        for (const CompanyResult& company : summary.companies)
+            EXPECT_EQ(company.outcome, CompanyResult::Outcome::NotAttempted) << c.fixture;
         EXPECT_EQ(abankingRows("QWKO50U0011"), OldRows()) << c.fixture;
+        EXPECT_EQ(abankingRows("QWKO50U0015"), OldRows()) << c.fixture;
         const QStringList failures = boxes_.texts().filter("Del_TempFile--->");
         ASSERT_EQ(failures.size(), 1) << c.fixture;
         EXPECT_TRUE(failures[0].contains(c.reported)) << failures[0].toStdString();
+        EXPECT_TRUE(window_->findChild<QPushButton*>("cmdBegin")->isEnabled()) << c.fixture;
     }
 }
 

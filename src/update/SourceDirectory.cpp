@@ -1,0 +1,100 @@
+#include "update/SourceDirectory.h"
+
+#include <QHash>
+
+#include "db/ConnectionString.h"
+#include "db/Error.h"
+#include "db/Recordset.h"
+#include "startup/Globals.h"
+#include "startup/Logins.h"
+#include "update/SourceFile.h"
+
+namespace bankdir {
+namespace {
+
+const QString kReferenceDatabase = QStringLiteral("QWKO50S0001");
+constexpr int kNoTimeLimit = 0;
+constexpr int kDuplicatesNamed = 5;
+
+void OpenReferenceDatabase(const QString& serverName) {
+    const LoginPair login = BuiltInLogin();
+    SourceConnection = std::make_shared<db::Connection>();
+    SourceConnection->SetCommandTimeout(kNoTimeLimit);
+    SourceConnection->SetConnectionString(
+        QStringLiteral("Driver={SQL Server};Server=") + db::quoteConnectionValue(serverName) +
+        QStringLiteral(";Uid=") + db::quoteConnectionValue(login.login) + QStringLiteral("; Pwd=") +
+        db::quoteConnectionValue(login.password) + QStringLiteral("; Database=") +
+        kReferenceDatabase);
+    SourceConnection->SetCursorLocation(db::adUseClient);
+    SourceConnection->Open({}, {}, {}, -1);
+}
+
+void RequireColumns(const db::Recordset& source) {
+    for (const QString& column : BankColumns())
+        if (!source.FieldNames().contains(column, Qt::CaseInsensitive))
+            throw db::Error(
+                db::Error::kNotFound,
+                QStringLiteral("The source table abanking has no column %1.").arg(column));
+}
+
+// A bank code names one branch; the same non-empty code twice means the file is damaged.
+void RefuseRepeatedCodes(const std::vector<db::Row>& rows) {
+    QHash<QString, int> seen;
+    QStringList repeated;
+    for (const db::Row& row : rows) {
+        const QString code = *row.front().text();
+        if (code.isEmpty()) continue;
+        if (++seen[code] == 2) repeated << code;
+    }
+    if (repeated.isEmpty()) return;
+    const qsizetype total = repeated.size();
+    repeated = repeated.mid(0, kDuplicatesNamed);
+    throw db::Error(db::Error::kBadArgument,
+                    QStringLiteral("The source file holds %1 bank code(s) more than once (%2%3); "
+                                   "it may be damaged, so nothing was changed.")
+                        .arg(total)
+                        .arg(repeated.join(QStringLiteral(", ")),
+                             total > kDuplicatesNamed ? QStringLiteral(", …") : QString()));
+}
+
+}  // namespace
+
+const QStringList& BankColumns() {
+    static const QStringList kColumns = {QStringLiteral("BA_NO"), QStringLiteral("BA_NAME"),
+                                         QStringLiteral("AT_ENAME"), QStringLiteral("AT_DCR"),
+                                         QStringLiteral("AT_DOC")};
+    return kColumns;
+}
+
+SourceDirectory ReadSourceDirectory(const QString& serverName) {
+    SourceDirectory directory;
+    if (const auto mdbFile = FindSourceFile(GetAppPath())) {
+        const QString status = OpenAccessCnn(*mdbFile, SourceConnection);
+        if (status != QLatin1String("0")) throw db::Error(db::Error::kDriverFailure, status);
+        directory.origin = *mdbFile;
+        directory.fromAccessFile = true;
+    } else {
+        OpenReferenceDatabase(serverName);
+        directory.origin = kReferenceDatabase;
+    }
+
+    db::Recordset source;
+    source.Open(QStringLiteral("select * from abanking"), SourceConnection, -1, -1, -1);
+    RequireColumns(source);
+    const long count = source.RecordCount();
+    directory.rows.reserve(static_cast<std::size_t>(std::max(count, 0L)));
+    if (count > 0) source.MoveFirst();
+    for (long row = 1; row <= count; ++row) {
+        db::Row values;
+        values.reserve(static_cast<std::size_t>(BankColumns().size()));
+        for (const QString& column : BankColumns())
+            values.emplace_back(source.Field(column).toText());
+        directory.rows.push_back(std::move(values));
+        source.MoveNext();
+    }
+    source.Close();
+    if (directory.fromAccessFile) RefuseRepeatedCodes(directory.rows);
+    return directory;
+}
+
+}  // namespace bankdir

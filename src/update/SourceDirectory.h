@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "db/Backend.h"
+
+namespace bankdir {
+
+// The new bank directory, read completely before any company is touched, so every company of a
+// run gets the same rows even when the file is replaced or the reference company is emptied
+// during the run.
+struct SourceDirectory {
+    // Where the rows came from: the Access file's path, or the reference company database.
+    QString origin;
+    bool fromAccessFile = false;
+    // One row per source row, the copied columns in BankColumns() order, each value already
+    // turned into the text that is written (null as empty text).
+    std::vector<db::Row> rows;
+};
+
+// The columns copied from the source into every company, in the order they are written.
+const QStringList& BankColumns();
+
+// Opens SourceConnection on ABANKING.mdb when the program folder holds it, otherwise on the
+// reference company database on serverName with the built-in login, and reads all of abanking.
+// Throws db::Error when the source cannot be opened or read, lacks a copied column, or is an
+// Access file in which a bank code occurs more than once (a damaged file can repeat a page).
+SourceDirectory ReadSourceDirectory(const QString& serverName);
+
+}  // namespace bankdir

@@ -1,0 +1,196 @@
+// Runs that meet other sessions, a server that goes away and a source that changes under them.
+#include <QFile>
+#include <QLabel>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "UpdateFixture.h"
+#include "db/Connection.h"
+#include "db/Error.h"
+#include "startup/Globals.h"
+#include "startup/MessageTexts.h"
+#include "support/TestServer.h"
+
+namespace updatetest {
+namespace {
+
+using bankdir::CompanyResult;
+using testsupport::abankingRows;
+
+// The main window as the run sees it, with a hook that runs when a company's name is shown and
+// a server name that the test may change in the middle of a run.
+class ObservedWindow : public bankdir::ProgressWindow {
+  public:
+    explicit ObservedWindow(bankdir::ProgressWindow& window) : window_(window) {}
+
+    std::function<void(const QString& caption)> onDatabaseCaption;
+    QString serverOverride;
+
+    [[nodiscard]] QString serverName() const override {
+        return serverOverride.isEmpty() ? window_.serverName() : serverOverride;
+    }
+    void setDatabaseCaption(const QString& text) override {
+        window_.setDatabaseCaption(text);
+        if (onDatabaseCaption) onDatabaseCaption(text);
+    }
+    void setTitleCaption(const QString& text) override { window_.setTitleCaption(text); }
+    [[nodiscard]] float barMaximum() const override { return window_.barMaximum(); }
+    void setBarMaximum(float maximum) override { window_.setBarMaximum(maximum); }
+    void setBarValue(float value) override { window_.setBarValue(value); }
+    void Processing(std::int32_t lngValue, const QString& strTitle) override {
+        window_.Processing(lngValue, strTitle);
+    }
+    void ShowProgress(std::int32_t value, const QString& title) override {
+        window_.ShowProgress(value, title);
+    }
+    void EnableButtons(bool enabled) override { window_.EnableButtons(enabled); }
+
+  private:
+    bankdir::ProgressWindow& window_;
+};
+
+// Another client's open transaction on a company's table: it runs statements, then holds the
+// transaction open until release() or until holdAtMost has passed, and commits.
+class OtherSession {
+  public:
+    OtherSession(const QString& database, const QStringList& statements,
+                 std::chrono::milliseconds holdAtMost) {
+        thread_ = std::thread([this, database, statements, holdAtMost] {
+            db::Connection connection;
+            connection.Open(testsupport::connectionString("KOSQW", "wqo1993RDBmost", database));
+            connection.BeginTrans();
+            for (const QString& statement : statements) connection.Execute(statement);
+            holding_ = true;
+            const auto deadline = std::chrono::steady_clock::now() + holdAtMost;
+            while (!released_ && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            connection.CommitTrans();
+        });
+        while (!holding_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ~OtherSession() { release(); }
+    OtherSession(const OtherSession&) = delete;
+    OtherSession& operator=(const OtherSession&) = delete;
+
+    void release() {
+        released_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    std::atomic<bool> holding_{false};
+    std::atomic<bool> released_{false};
+    std::thread thread_;
+};
+
+void AppendToServerIni(const QTemporaryDir& programFolder, const QByteArray& lines) {
+    QFile ini(programFolder.filePath("DATA/Server.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write(lines);
+}
+
+// A second writer in the middle of its own replacement: the run waits for it and then replaces
+// its rows too, so the company ends with exactly one copy of the source.
+TEST_F(UpdateTest, ARunThatMeetsAnotherReplacementEndsWithExactlyOneCopy) {
+    useSourceFile("ABANKING_numeric.mdb");
+    makeCompany("QWKO50U0020", OldRows());
+    setCompanies({{"T", "U0020"}});
+    OtherSession other(
+        "QWKO50U0020",
+        {"DELETE FROM abanking",
+         "INSERT INTO abanking (ba_no, ba_name) VALUES ('8880001', 'other run'), ('8880002', 'x')"},
+        std::chrono::milliseconds(1500));
+
+    const bankdir::RunSummary summary = run();
+    other.release();
+
+    ASSERT_EQ(summary.companies.size(), 1u);
+    EXPECT_EQ(summary.companies[0].outcome, CompanyResult::Outcome::Replaced)
+        << summary.companies[0].description.toStdString();
+    const auto rows = abankingRows("QWKO50U0020");
+    EXPECT_EQ(rows.size(), 5u);
+    for (const auto& row : rows) EXPECT_NE(row[0], "8880001");
+}
+
+// A table that stays locked costs that company the time limit, leaves it as it was, and the
+// run goes on with the next company.
+TEST_F(UpdateTest, ATableLockedByAnotherSessionFailsThatCompanyAfterTheTimeLimit) {
+    AppendToServerIni(programFolder_, "CompanyTimeLimit=2\r\n");
+    useSourceFile("ABANKING_numeric.mdb");
+    makeCompany("QWKO50U0021", OldRows());
+    makeCompany("QWKO50U0022", OldRows());
+    setCompanies({{"T", "U0021"}, {"T", "U0022"}});
+    OtherSession other("QWKO50U0021", {"LOCK TABLE abanking IN ACCESS EXCLUSIVE MODE"},
+                       std::chrono::minutes(1));
+
+    const bankdir::RunSummary summary = run();
+    other.release();
+
+    ASSERT_EQ(summary.companies.size(), 2u);
+    EXPECT_EQ(summary.companies[0].outcome, CompanyResult::Outcome::Failed);
+    EXPECT_TRUE(summary.companies[0].description.contains(
+        "table QWKO50U0021.dbo.abanking is locked by another session"))
+        << summary.companies[0].description.toStdString();
+    EXPECT_EQ(abankingRows("QWKO50U0021"), OldRows());
+    EXPECT_EQ(summary.companies[1].outcome, CompanyResult::Outcome::Replaced);
+    EXPECT_EQ(abankingRows("QWKO50U0022").size(), 5u);
+    EXPECT_TRUE(summary.completed);
+}
+
+// When the server stops answering, the run says so once and leaves the other companies alone
+// instead of waiting for each one's connection to fail.
+TEST_F(UpdateTest, AServerThatGoesAwayEndsTheRunOnce) {
+    useSourceFile("ABANKING_numeric.mdb");
+    for (const char* database : {"QWKO50U0023", "QWKO50U0024", "QWKO50U0025"})
+        makeCompany(database, OldRows());
+    setCompanies({{"T", "U0023"}, {"T", "U0024"}, {"T", "U0025"}, {"X", "U0026"}});
+    ObservedWindow window(*window_);
+    window.onDatabaseCaption = [&window](const QString& caption) {
+        // Nothing listens on this loopback address: connections are refused at once.
+        if (caption.endsWith("U0024")) window.serverOverride = "127.0.0.254";
+    };
+
+    const bankdir::RunSummary summary = bankdir::cmdBegin_Click(window);
+
+    EXPECT_FALSE(summary.completed);
+    ASSERT_EQ(summary.companies.size(), 4u);
+    EXPECT_EQ(summary.companies[0].outcome, CompanyResult::Outcome::Replaced);
+    EXPECT_EQ(summary.companies[1].outcome, CompanyResult::Outcome::Failed);
+    EXPECT_TRUE(summary.companies[1].description.contains("refused"))
+        << summary.companies[1].description.toStdString();
+    EXPECT_EQ(summary.companies[2].database, "QWKO50U0025");
+    EXPECT_EQ(summary.companies[2].outcome, CompanyResult::Outcome::NotAttempted);
+    EXPECT_EQ(summary.companies[2].description, "server unreachable");
+    EXPECT_EQ(summary.companies[3].outcome, CompanyResult::Outcome::Skipped);
+    EXPECT_EQ(abankingRows("QWKO50U0024"), OldRows());
+    EXPECT_EQ(abankingRows("QWKO50U0025"), OldRows());
+    const QStringList texts = boxes_.texts();
+    ASSERT_EQ(texts.size(), 3) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts[1].contains("refused"));
+    EXPECT_TRUE(texts[2].startsWith("cmdBegin_Click--->")) << texts[2].toStdString();
+    EXPECT_TRUE(window_->findChild<QWidget*>("cmdBegin")->isEnabled());
+}
+
+// The source is read once, before the first company: a file replaced during the run does not
+// give later companies another directory.
+TEST_F(UpdateTest, EveryCompanyGetsTheDirectoryReadBeforeTheFirstOne) {
+    useSourceFile("ABANKING_numeric.mdb");
+    makeCompany("QWKO50U0027", OldRows());
+    makeCompany("QWKO50U0028", OldRows());
+    setCompanies({{"T", "U0027"}, {"T", "U0028"}});
+    ObservedWindow window(*window_);
+    window.onDatabaseCaption = [this](const QString& caption) {
+        if (!caption.endsWith("U0028")) return;
+        QFile::remove(programFolder_.filePath("ABANKING.mdb"));
+        useSourceFile("ABANKING_empty.mdb");
+    };
+
+    EXPECT_TRUE(bankdir::cmdBegin_Click(window).completed);
+
+    EXPECT_EQ(abankingRows("QWKO50U0027").size(), 5u);
+    EXPECT_EQ(abankingRows("QWKO50U0028"), abankingRows("QWKO50U0027"));
+}
+
+}  // namespace
+}  // namespace updatetest
