@@ -1,5 +1,6 @@
-// Replaces the bank directory of 20 company databases on the test server with the 4,000 rows
-// of tests/data/ABANKING.mdb and prints rows per second for:
+// Replaces the bank directory of 20 company databases on the test server with the rows of a
+// fixture of tests/data (the first argument; ABANKING.mdb, 4,000 rows, when there is none; e.g.
+// ABANKING_large.mdb, 50,000 rows) and prints rows per second for:
 //   the program's run        - the start button's run through the real (off-screen) window
 //   row by row, autocommitted - per company: open the source, delete, one insert per row
 //   COPY                     - the server's own bulk load of the same rows, the floor
@@ -83,6 +84,22 @@ void rowByRow(const QString& mdbFile) {
     }
 }
 
+// The fixture's rows with a header, as COPY takes them.
+testsupport::CsvTable sourceRows(const QString& mdbFile) {
+    db::ConnectionPtr source;
+    bankdir::OpenAccessCnn(mdbFile, source);
+    db::Recordset from;
+    from.Open("select * from abanking", source, -1, -1, -1);
+    testsupport::CsvTable rows{{"ba_no", "ba_name", "at_ename", "at_dcr", "at_doc"}};
+    for (long row = 0; row < from.RecordCount(); ++row) {
+        testsupport::CsvRow values;
+        for (const QString& column : kColumns) values.emplace_back(from.Field(column).toText());
+        rows.push_back(std::move(values));
+        from.MoveNext();
+    }
+    return rows;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -98,7 +115,11 @@ int main(int argc, char* argv[]) {
     ini.write("ServerName=" + testsupport::serverHost().toLatin1() + "\r\n");
     ini.close();
     const QString mdbFile = programFolder.filePath("ABANKING.mdb");
-    QFile::copy(testsupport::testDataPath("ABANKING.mdb"), mdbFile);
+    const QString fixture = argc > 1 ? QString::fromLocal8Bit(argv[1]) : "ABANKING.mdb";
+    if (!QFile::copy(testsupport::testDataPath(fixture), mdbFile)) {
+        std::fprintf(stderr, "update_bench: no fixture %s\n", qUtf8Printable(fixture));
+        return 2;
+    }
 
     testsupport::CsvTable companies{{"cp_keyid", "cp_kind"}};
     for (int i = 1; i <= kCompanies; ++i) {
@@ -108,9 +129,10 @@ int main(int argc, char* argv[]) {
     testsupport::runSql("QWKEYDBKO50", "DELETE FROM PCOMPANY;");
     testsupport::copyIn("QWKEYDBKO50", "PCOMPANY", companies);
 
-    testsupport::CsvTable rows =
-        testsupport::readCsvFile(testsupport::testDataPath("ABANKING.csv"));
+    const testsupport::CsvTable rows = sourceRows(mdbFile);
     const std::size_t expected = (rows.size() - 1) * kCompanies;
+    std::printf("%s: %zu rows into each of %d companies\n", qUtf8Printable(fixture),
+                rows.size() - 1, kCompanies);
 
     bankdir::NoScreenAdjust = true;
     bankdir::SetProgramFolder(programFolder.path());
