@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WindowFixture.h"
@@ -91,11 +92,18 @@ TEST_F(WindowTest, ControlsStandOnTheirDesignPixels) {
         {"Picture1", {0, 0, 452, 109}},       {"lblMessage(0)", {18, 12, 340, 45}},
         {"lblMessage(1)", {18, 70, 340, 23}}, {"Image1", {366, 16, 80, 47}},
         {"cmdCancel", {356, 274, 79, 22}},    {"cmdBegin", {272, 274, 79, 22}},
-        {"Line2", {-2, 107, 459, 1}},         {"Line4(1)", {39, 262, 401, 1}},
-        {"Line4(0)", {39, 263, 401, 1}},      {"Line3", {128, 154, 237, 1}},
     };
     for (const PlacedControl& c : controls) {
         EXPECT_EQ(control<QWidget>(c.name).geometry(), c.pixels) << c.name;
+    }
+    const std::pair<const char*, QLine> lines[] = {
+        {"Line2", {-2, 107, 456, 107}},
+        {"Line4(1)", {39, 262, 439, 262}},
+        {"Line4(0)", {39, 263, 439, 263}},
+        {"Line3", {128, 154, 364, 154}},
+    };
+    for (const auto& [name, pixels] : lines) {
+        EXPECT_EQ(control<bankdir::LineControl>(name).linePixels(), pixels) << name;
     }
     // Labels sized to their captions keep their corner.
     EXPECT_EQ(control<QLabel>("lblSqlServer").pos(), QPoint(136, 138));
