@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -158,6 +159,22 @@ TEST_F(WindowTest, LoadCentresTheWindowOnTheScreen) {
     const frmAdjustDB& window = load();
     // (15360 - 6780) / 2 = 4290 twips = 286 px; (11520 - 4575) / 2 = 3472.5 twips = 231.5 px.
     EXPECT_EQ(window.pos(), QPoint(286, 232));
+}
+
+TEST_F(WindowTest, FirstShowCentresTheWholeFrame) {
+    frmAdjustDB& window = load();
+    window.show();
+    QApplication::processEvents();
+    const QRect frame = window.frameGeometry();
+    ASSERT_GT(frame.height(), window.height()) << "the platform gives the window a frame";
+    // Half of what the 1024 x 768 screen leaves free around the frame, on the nearest pixel.
+    EXPECT_EQ(frame.topLeft(), QPoint(static_cast<int>(std::lround((1024 - frame.width()) / 2.0)),
+                                      static_cast<int>(std::lround((768 - frame.height()) / 2.0))));
+
+    // Where the user moves it afterwards, it stays.
+    window.move(10, 20);
+    QApplication::processEvents();
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(10, 20));
 }
 
 TEST_F(WindowTest, ExitButtonReleasesTheFourConnectionsThenEndsTheProgram) {
