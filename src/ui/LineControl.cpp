@@ -10,8 +10,8 @@ namespace bankdir {
 namespace {
 
 // Pixels kept free on every side of the line. At a desktop scale such as 125 % a pixel of the
-// window covers a fraction of device pixels more than one, and a widget just one pixel high can
-// end up painting none of them.
+// window spans one and a quarter device pixels, and a widget only one pixel high may be given
+// none of them to paint.
 constexpr int kRoomPixels = 1;
 
 int pixels(double twips) {

@@ -33,6 +33,7 @@ void RunThisTestInChildProcess(QProcessEnvironment environment) {
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();  // it ran
 }
 
 QProcessEnvironment EnvironmentWithLanguage(const QString& locale) {

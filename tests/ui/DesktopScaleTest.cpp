@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
+#include <algorithm>
 #include <cmath>
 
 #include "ChildProcess.h"
