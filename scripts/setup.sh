@@ -11,7 +11,7 @@ readonly BUILD_DIR=${1:-${BUILD_DIR:-build}}
 
 readonly PACKAGES=(
     cmake g++ make pkg-config
-    libgtest-dev libbenchmark-dev qt6-base-dev
+    libgtest-dev libbenchmark-dev qt6-base-dev qt6-translations-l10n
     unixodbc unixodbc-dev odbc-postgresql
     postgresql-15 postgresql-client-15 pgbouncer
     mdbtools mdbtools-dev libmdb3

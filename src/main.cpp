@@ -7,6 +7,7 @@
 #include "startup/MessageBox.h"
 #include "startup/mduStart.h"
 #include "ui/QtMessageBoxService.h"
+#include "ui/QtTranslations.h"
 #include "ui/frmAdjustDB.h"
 #include "update/UnattendedRun.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char* argv[]) {
     const bool unattended = IsUnattended(argc, argv);
     if (unattended) UseOffscreenWithoutDisplay();
     QApplication app(argc, argv);
+    bankdir::InstallQtTranslations(app);
     bankdir::QtMessageBoxService windowBoxes;
     bankdir::UnattendedMessageBox unattendedBoxes;
     bankdir::SetMessageBoxService(

@@ -6,8 +6,9 @@
 
 namespace bankdir {
 
-// A one-pixel line between two end points given in twips relative to its container. The widget
-// covers just the pixels of the line and lets mouse events through.
+// A line one device pixel wide between two end points given in twips relative to its container,
+// on the whole pixels nearest to them. The widget covers the line with a pixel of room around
+// it, paints nothing else and lets mouse events through.
 class LineControl : public QWidget {
     Q_OBJECT
     Q_PROPERTY(float X1 READ X1 WRITE setX1)
@@ -28,13 +29,14 @@ class LineControl : public QWidget {
     void setY2(float twips);
 
     [[nodiscard]] QColor color() const { return color_; }
+    // The line's end points on whole pixels of its container.
+    [[nodiscard]] QLine linePixels() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
     void setEnds(const QLineF& endsInTwips);
-    [[nodiscard]] QLine endsInPixels() const;
 
     QLineF ends_;
     QColor color_;

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <vector>
 
+#include "ui/FontFaces.h"
+
 namespace bankdir {
 
 namespace {
@@ -61,6 +63,7 @@ QMessageBox::Icon iconOf(int flags) {
 void QtMessageBoxService::prepare(QMessageBox& box, const QString& text, int flags,
                                   const QString& title) {
     box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
+    UseWindowFontFace(box);
     box.setText(text);
     box.setIcon(iconOf(flags));
     const std::vector<ButtonChoice> choices = buttonsOf(flags);

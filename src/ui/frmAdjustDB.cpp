@@ -53,6 +53,7 @@ frmAdjustDB::frmAdjustDB(Environment environment) : environment_(std::move(envir
 void frmAdjustDB::Form_Load() {
     ScreenAdjustEXT(environment_.screen).Attach(*this);
     CenterForm(*this, environment_.screen);
+    CenterAgainWhenFramed(*this, environment_.screen);
 
     defaultProgressTitle_ = LoadResString(101);
     setWindowTitle(LoadResString(107) + QStringLiteral("5.X"));

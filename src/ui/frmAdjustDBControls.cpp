@@ -8,6 +8,7 @@
 
 #include "ui/Artwork.h"
 #include "ui/ControlProperties.h"
+#include "ui/FontFaces.h"
 #include "ui/Labels.h"
 #include "ui/LineControl.h"
 #include "ui/ProgressBarControl.h"
@@ -86,7 +87,7 @@ void frmAdjustDB::buildControls() {
     const QString designCaption = QStringLiteral("VodaDeve Zerude");
     setWindowTitle(designCaption);
     setWindowIcon(WindowIcon());
-    setFont(fontOf(QStringLiteral("Arial"), 9));
+    setFont(fontOf(WindowFontFace(), 9));
 
     auto* Frame1 = addFrame(this, "Frame1", {30, 2880, 6765, 135});
     Frame1->setFrameStyle(QFrame::Box | QFrame::Sunken);  // an etched separator strip

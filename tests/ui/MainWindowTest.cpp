@@ -6,7 +6,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WindowFixture.h"
@@ -91,11 +93,18 @@ TEST_F(WindowTest, ControlsStandOnTheirDesignPixels) {
         {"Picture1", {0, 0, 452, 109}},       {"lblMessage(0)", {18, 12, 340, 45}},
         {"lblMessage(1)", {18, 70, 340, 23}}, {"Image1", {366, 16, 80, 47}},
         {"cmdCancel", {356, 274, 79, 22}},    {"cmdBegin", {272, 274, 79, 22}},
-        {"Line2", {-2, 107, 459, 1}},         {"Line4(1)", {39, 262, 401, 1}},
-        {"Line4(0)", {39, 263, 401, 1}},      {"Line3", {128, 154, 237, 1}},
     };
     for (const PlacedControl& c : controls) {
         EXPECT_EQ(control<QWidget>(c.name).geometry(), c.pixels) << c.name;
+    }
+    const std::pair<const char*, QLine> lines[] = {
+        {"Line2", {-2, 107, 456, 107}},
+        {"Line4(1)", {39, 262, 439, 262}},
+        {"Line4(0)", {39, 263, 439, 263}},
+        {"Line3", {128, 154, 364, 154}},
+    };
+    for (const auto& [name, pixels] : lines) {
+        EXPECT_EQ(control<bankdir::LineControl>(name).linePixels(), pixels) << name;
     }
     // Labels sized to their captions keep their corner.
     EXPECT_EQ(control<QLabel>("lblSqlServer").pos(), QPoint(136, 138));
@@ -150,6 +159,22 @@ TEST_F(WindowTest, LoadCentresTheWindowOnTheScreen) {
     const frmAdjustDB& window = load();
     // (15360 - 6780) / 2 = 4290 twips = 286 px; (11520 - 4575) / 2 = 3472.5 twips = 231.5 px.
     EXPECT_EQ(window.pos(), QPoint(286, 232));
+}
+
+TEST_F(WindowTest, FirstShowCentresTheWholeFrame) {
+    frmAdjustDB& window = load();
+    window.show();
+    QApplication::processEvents();
+    const QRect frame = window.frameGeometry();
+    ASSERT_GT(frame.height(), window.height()) << "the platform gives the window a frame";
+    // Half of what the 1024 x 768 screen leaves free around the frame, on the nearest pixel.
+    EXPECT_EQ(frame.topLeft(), QPoint(static_cast<int>(std::lround((1024 - frame.width()) / 2.0)),
+                                      static_cast<int>(std::lround((768 - frame.height()) / 2.0))));
+
+    // Where the user moves it afterwards, it stays.
+    window.move(10, 20);
+    QApplication::processEvents();
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(10, 20));
 }
 
 TEST_F(WindowTest, ExitButtonReleasesTheFourConnectionsThenEndsTheProgram) {

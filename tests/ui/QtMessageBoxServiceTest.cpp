@@ -1,14 +1,23 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGlyphRun>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRawFont>
+#include <QSet>
+#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "WindowFixture.h"
+#include "common/QStringPrinting.h"
+#include "startup/MessageTexts.h"
 #include "ui/QtMessageBoxService.h"
+#include "ui/QtTranslations.h"
 
 namespace uitest {
 namespace {
@@ -83,6 +92,42 @@ TEST(QtMessageBoxService, AnswerIsThePressedButtonsNumber) {
     }
     pressWhenShown(Button::Ok);
     EXPECT_EQ(service.show(QStringLiteral("Done"), 64, QString()), 1);
+}
+
+// The font faces that draw text in font.
+QSet<QString> facesDrawing(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QSet<QString> faces;
+    for (const QGlyphRun& run : layout.glyphRuns()) faces.insert(run.rawFont().familyName());
+    return faces;
+}
+
+// On a Taiwanese desktop the confirmation box reads Chinese throughout, and its Chinese text is
+// drawn with the Traditional Chinese face, not with whichever face the desktop falls back to.
+TEST(QtMessageBoxService, TaiwaneseDesktopGetsChineseButtonsInTheTraditionalFace) {
+    if (!InChildProcess()) {
+        RunThisTestInChildProcess(EnvironmentWithLanguage(QStringLiteral("zh_TW.UTF-8")));
+        return;
+    }
+    EnsureApplication();
+    bankdir::InstallQtTranslations(*QCoreApplication::instance());  // as the program starts
+    QMessageBox box;
+    QtMessageBoxService::prepare(
+        box, bankdir::LoadResString(102),
+        bankdir::vbYesNo + bankdir::vbInformation + bankdir::vbDefaultButton2,
+        bankdir::LoadResString(104));
+    EXPECT_TRUE(box.button(Button::Yes)->text().contains(QString::fromUtf8("是")))
+        << testing::PrintToString(box.button(Button::Yes)->text());
+    EXPECT_TRUE(box.button(Button::No)->text().contains(QString::fromUtf8("否")))
+        << testing::PrintToString(box.button(Button::No)->text());
+
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    const QSet<QString> faces = facesDrawing(QString::fromUtf8("系統訊息"), label->font());
+    EXPECT_EQ(faces, QSet<QString>{QStringLiteral("AR PL UMing TW")});
 }
 
 }  // namespace
