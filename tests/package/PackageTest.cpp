@@ -79,14 +79,15 @@ TEST_F(PackageTest, ControlNamesEveryDependency) {
     EXPECT_EQ(fields["Package"], "abanking-update");
     EXPECT_EQ(fields["Version"], ABANKING_TEST_VERSION);
     EXPECT_EQ(fields["Architecture"], "amd64");
+    // The package names of Depends, without versions.
+    QStringList depends;
+    for (const QString& dependency : fields["Depends"].split(u',', Qt::SkipEmptyParts))
+        depends << dependency.trimmed().section(u' ', 0, 0);
     // Found in the program by dpkg-shlibdeps, and the fonts and adduser that it cannot find.
     for (const char* dependency : {"libc6", "libqt6widgets6", "libodbc2", "libmdb3", "adduser",
-                                   "fonts-liberation", "fonts-arphic-uming"}) {
-        EXPECT_TRUE(fields["Depends"].contains(QString(dependency) + u' ') ||
-                    fields["Depends"].contains(QString(dependency) + u',') ||
-                    fields["Depends"].endsWith(dependency))
-            << dependency << " missing in " << fields["Depends"].toStdString();
-    }
+                                   "fonts-liberation", "fonts-arphic-uming"})
+        EXPECT_TRUE(depends.contains(dependency))
+            << dependency << " missing in " << depends.join(", ").toStdString();
     EXPECT_EQ(fields["Recommends"], "tdsodbc");
     EXPECT_GE(fields["Description"].count(u'\n'), 5) << "no long description";
 }
