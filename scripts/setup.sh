@@ -11,11 +11,12 @@ readonly BUILD_DIR=${1:-${BUILD_DIR:-build}}
 
 readonly PACKAGES=(
     cmake g++ make pkg-config
-    libgtest-dev libbenchmark-dev qt6-base-dev qt6-translations-l10n
+    libgtest-dev libbenchmark-dev qt6-base-dev qt6-svg-dev qt6-translations-l10n
     unixodbc unixodbc-dev odbc-postgresql
     postgresql-15 postgresql-client-15 pgbouncer
     mdbtools mdbtools-dev libmdb3
     fonts-liberation fonts-arphic-uming
+    dpkg-dev lintian desktop-file-utils man-db
 )
 
 missing_packages() {

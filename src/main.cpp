@@ -1,10 +1,10 @@
 #include <QApplication>
 #include <QTextStream>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "startup/MessageBox.h"
+#include "startup/ProgramOptions.h"
 #include "startup/mduStart.h"
 #include "ui/QtMessageBoxService.h"
 #include "ui/QtTranslations.h"
@@ -13,41 +13,53 @@
 
 namespace {
 
-// "--unattended": the same start-up, window and run, without a person.
-bool IsUnattended(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--unattended") == 0) return true;
-    return false;
-}
-
-// Without a display, an unattended run draws its window off screen.
-void UseOffscreenWithoutDisplay() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
 constexpr int kStartupFailed = 2;
+constexpr int kNoDisplay = 2;
+
+QStringList ArgumentsOf(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// Qt aborts when it finds no display; with none of these set it would find none.
+bool DisplayAvailable() {
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+           !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const bool unattended = IsUnattended(argc, argv);
-    if (unattended) UseOffscreenWithoutDisplay();
+    const bankdir::ProgramOptions options = bankdir::ParseProgramOptions(ArgumentsOf(argc, argv));
+    if (options.action != bankdir::ProgramOptions::Action::Run)
+        return bankdir::FinishWithoutRunning(options);
+    if (!DisplayAvailable()) {
+        if (!options.unattended) {
+            QTextStream(stderr) << "abanking-update: no display (DISPLAY and WAYLAND_DISPLAY are "
+                                   "not set); --unattended runs without one\n";
+            return kNoDisplay;
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen");  // the unattended run draws off screen
+    }
+
     QApplication app(argc, argv);
     bankdir::InstallQtTranslations(app);
+    QGuiApplication::setDesktopFileName(QStringLiteral("abanking-update"));
     bankdir::QtMessageBoxService windowBoxes;
     bankdir::UnattendedMessageBox unattendedBoxes;
-    bankdir::SetMessageBoxService(
-        unattended ? static_cast<bankdir::MessageBoxService*>(&unattendedBoxes) : &windowBoxes);
+    bankdir::SetMessageBoxService(options.unattended
+                                      ? static_cast<bankdir::MessageBoxService*>(&unattendedBoxes)
+                                      : &windowBoxes);
 
     std::unique_ptr<bankdir::frmAdjustDB> mainWindow;
     const int status = bankdir::Main(QCoreApplication::arguments(), [&mainWindow] {
         mainWindow = std::make_unique<bankdir::frmAdjustDB>();
         mainWindow->show();
     });
-    if (!mainWindow) return unattended && status != 0 ? kStartupFailed : status;
-    if (!unattended) return QApplication::exec();
+    if (!mainWindow) return options.unattended && status != 0 ? kStartupFailed : status;
+    if (!options.unattended) return QApplication::exec();
 
     const bankdir::RunSummary summary = bankdir::cmdBegin_Click(*mainWindow);
     QTextStream out(stdout);

@@ -44,6 +44,18 @@ void drawRenewArrow(QPainter& painter, const QPointF& centre, double radius, con
                    tip + QPointF(-radius * 0.1, radius * 0.45)}));
 }
 
+const QColor kBannerStone(236, 240, 246);
+const QColor kBannerShade(24, 64, 140);
+const QColor kBannerArrow(232, 140, 20);
+
+// The banner's background: pale blue at the top fading to white over height.
+QLinearGradient sky(double height) {
+    QLinearGradient gradient(0, 0, 0, height);
+    gradient.setColorAt(0, QColor(214, 232, 250));
+    gradient.setColorAt(1, QColor(255, 255, 255));
+    return gradient;
+}
+
 }  // namespace
 
 QIcon WindowIcon() {
@@ -63,14 +75,27 @@ QPixmap BannerPicture() {
     QImage image(112, 75, QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, 75);
-    sky.setColorAt(0, QColor(214, 232, 250));
-    sky.setColorAt(1, QColor(255, 255, 255));
-    painter.fillRect(image.rect(), sky);
-    drawBuilding(painter, QRectF(8, 10, 62, 56), QColor(236, 240, 246), QColor(24, 64, 140));
-    drawRenewArrow(painter, QPointF(88, 44), 15, QColor(232, 140, 20));
+    painter.fillRect(image.rect(), sky(75));
+    drawBuilding(painter, QRectF(8, 10, 62, 56), kBannerStone, kBannerShade);
+    drawRenewArrow(painter, QPointF(88, 44), 15, kBannerArrow);
     painter.end();
     return QPixmap::fromImage(image);
+}
+
+void DrawApplicationIcon(QPainter& painter, double size) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A tile, so the light building stays visible on dark panels as on light ones.
+    const double margin = size * 0.04;
+    painter.setPen(QPen(kBannerShade, size / 32));
+    painter.setBrush(sky(size));
+    painter.drawRoundedRect(QRectF(margin, margin, size - 2 * margin, size - 2 * margin),
+                            size * 0.16, size * 0.16);
+    // Columns darker than the banner's: on a tile this small, pale columns vanish in the sky.
+    drawBuilding(painter, QRectF(size * 0.12, size * 0.13, size * 0.58, size * 0.58),
+                 QColor(110, 140, 196), kBannerShade);
+    drawRenewArrow(painter, QPointF(size * 0.72, size * 0.71), size * 0.16, kBannerArrow);
+    painter.restore();
 }
 
 }  // namespace bankdir

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "startup/ProgramOptions.h"
+
+namespace {
+
+using bankdir::ProgramOptions;
+using Action = ProgramOptions::Action;
+
+struct OptionsCase {
+    const char* name;
+    QStringList arguments;  // after the program name
+    Action action;
+    bool unattended;
+    const char* text;  // in the text of the action; empty for Run
+};
+
+void PrintTo(const OptionsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ProgramOptionsTest : public testing::TestWithParam<OptionsCase> {};
+
+TEST_P(ProgramOptionsTest, ReadsTheCommandLine) {
+    const OptionsCase& c = GetParam();
+    const ProgramOptions options =
+        bankdir::ParseProgramOptions(QStringList{QStringLiteral("abanking-update")} + c.arguments);
+    EXPECT_EQ(options.action, c.action);
+    if (c.action == Action::Run) {
+        EXPECT_EQ(options.unattended, c.unattended);
+    }
+    EXPECT_TRUE(options.text.contains(QString::fromUtf8(c.text))) << options.text.toStdString();
+    EXPECT_EQ(options.text.isEmpty(), *c.text == '\0') << options.text.toStdString();
+}
+
+const OptionsCase kOptionsCases[] = {
+    {"NoArguments", {}, Action::Run, false, ""},
+    {"Unattended", {"--unattended"}, Action::Run, true, ""},
+    // Old switches and other plain words are left for SplitCommandLine, wherever they stand.
+    {"OldSwitchesStay", {"/XY", "abc", "/a/b", "//"}, Action::Run, false, ""},
+    {"OldSwitchBesideUnattended", {"/XY", "--unattended", "/Z"}, Action::Run, true, ""},
+    {"AfterDoubleDashNothingIsAnOption", {"--", "--bogus", "-x"}, Action::Run, false, ""},
+    {"Help", {"--help"}, Action::PrintHelp, false, "Usage: abanking-update [options]"},
+    {"HelpShort", {"-h"}, Action::PrintHelp, false, "--unattended"},
+    {"HelpWinsOverRunning",
+     {"/KO", "--unattended", "--help"},
+     Action::PrintHelp,
+     false,
+     "/SYSTEMCODE"},
+    {"Version", {"--version"}, Action::PrintVersion, false, "abanking-update "},
+    {"VersionShort", {"-v"}, Action::PrintVersion, false, "abanking-update "},
+    {"UnknownLongOption", {"--dry-run"}, Action::Refuse, false, "Unknown option 'dry-run'"},
+    {"UnknownWordAfterOneDash",
+     {"-platform", "xcb"},
+     Action::Refuse,
+     false,
+     "Unknown option 'platform'"},
+    {"UnknownOptionBesideHelp", {"--help", "--bogus"}, Action::Refuse, false, "bogus"},
+    {"ValueForAFlag", {"--unattended=yes"}, Action::Refuse, false, "--unattended"},
+    {"RefusalPointsToHelp", {"--bogus"}, Action::Refuse, false, "abanking-update --help"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramOptionsTest, testing::ValuesIn(kOptionsCases),
+                         [](const testing::TestParamInfo<OptionsCase>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
+
+TEST(ProgramOptions, VersionIsTheProgramsNameAndVersionNumber) {
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^abanking-update \\d+(\\.\\d+)+$"))
+                    .match(bankdir::ProgramNameAndVersion())
+                    .hasMatch())
+        << bankdir::ProgramNameAndVersion().toStdString();
+}
+
+struct FinishCase {
+    const char* name;
+    Action action;
+    int status;
+    bool toStandardError;
+};
+
+void PrintTo(const FinishCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FinishWithoutRunningTest : public testing::TestWithParam<FinishCase> {};
+
+TEST_P(FinishWithoutRunningTest, PrintsWhereTheActionBelongsAndGivesItsStatus) {
+    const FinishCase& c = GetParam();
+    ProgramOptions options;
+    options.action = c.action;
+    options.text = QStringLiteral("the text");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = bankdir::FinishWithoutRunning(options);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(c.toStandardError ? err : out, "the text\n");
+    EXPECT_EQ(c.toStandardError ? out : err, "");
+}
+
+const FinishCase kFinishCases[] = {
+    {"Help", Action::PrintHelp, 0, false},
+    {"Version", Action::PrintVersion, 0, false},
+    {"Refusal", Action::Refuse, 2, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FinishWithoutRunningTest, testing::ValuesIn(kFinishCases),
+                         [](const testing::TestParamInfo<FinishCase>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
+
+}  // namespace
