@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "startup/CoreDumps.h"
 #include "startup/MessageBox.h"
 #include "startup/mduStart.h"
 #include "ui/QtMessageBoxService.h"
@@ -31,6 +32,7 @@ constexpr int kStartupFailed = 2;
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    bankdir::DisableCoreDumps();
     const bool unattended = IsUnattended(argc, argv);
     if (unattended) UseOffscreenWithoutDisplay();
     QApplication app(argc, argv);
@@ -44,6 +46,13 @@ int main(int argc, char* argv[]) {
         mainWindow = std::make_unique<bankdir::frmAdjustDB>();
         mainWindow->show();
     });
+    if (status == bankdir::kEarlierInstanceRunning) {
+        // The window mode ends silently; an unattended caller needs to know nothing was done.
+        if (!unattended) return 0;
+        std::fprintf(stderr, "%s: another run is in progress\n",
+                     qUtf8Printable(QCoreApplication::applicationName()));
+        return kStartupFailed;
+    }
     if (!mainWindow) return unattended && status != 0 ? kStartupFailed : status;
     if (!unattended) return QApplication::exec();
 
