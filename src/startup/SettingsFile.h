@@ -17,7 +17,7 @@ QString SettingsFilePath(const QString& folder, const QString& fileName);
 
 // Settings files are small text files written by hand; anything else in their place is refused
 // rather than read: it could block the reader (a FIFO) or never end (a link to /dev/zero).
-inline constexpr qint64 kLargestSettingsFile = 1024 * 1024;
+inline constexpr qint64 kLargestSettingsFile = qint64{1024} * 1024;
 
 struct SettingsFileContent {
     enum class State { Read, Missing, Unreadable };

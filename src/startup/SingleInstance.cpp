@@ -21,7 +21,7 @@ QString userId() {
 // <temporary folder>/<program>-<uid>, made if need be. Used only when it is a folder (not a
 // link) that this user owns; it is then kept at mode 0700, so no one else can put a lock there.
 QString privateTemporaryFolder() {
-    const QString folder =
+    QString folder =
         QDir(QDir::tempPath()).filePath(QCoreApplication::applicationName() + u'-' + userId());
     const QByteArray path = QFile::encodeName(folder);
     ::mkdir(path.constData(), S_IRWXU);  // an existing one is checked below
@@ -38,9 +38,9 @@ QString privateTemporaryFolder() {
 
 // Empty text when no folder can be had.
 QString lockFolder() {
-    const QString chosen = qEnvironmentVariable("ABANKING_LOCK_DIR");
+    QString chosen = qEnvironmentVariable("ABANKING_LOCK_DIR");
     if (!chosen.isEmpty()) return chosen;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return runtime;
     return privateTemporaryFolder();
 }
