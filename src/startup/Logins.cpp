@@ -11,15 +11,13 @@ namespace bankdir {
 
 namespace {
 
-constexpr int kFileNotFound = 53;
-
 LoginPair readLogin(const QString& section) {
     const QString fileName = LoginSettingsFile();
     const PlainIniFile file = PlainIniFile::read(fileName, QStringLiteral("login settings file"));
     LoginPair pair{file.value(section, QStringLiteral("Login")),
                    file.value(section, QStringLiteral("Password"))};
     if (pair.login.isEmpty()) {
-        throw db::Error(kFileNotFound,
+        throw db::Error(PlainIniFile::kFileNotFound,
                         QStringLiteral("The login settings file %1 gives no login in [%2].")
                             .arg(QDir::toNativeSeparators(fileName), section));
     }

@@ -11,9 +11,6 @@ namespace bankdir {
 
 namespace {
 
-constexpr int kFileNotFound = 53;
-constexpr int kFileAccessError = 75;
-
 bool isComment(const QString& line) {
     return line.startsWith(u';') || line.startsWith(u'#');
 }

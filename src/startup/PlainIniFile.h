@@ -14,9 +14,12 @@ namespace bankdir {
 // several equal settings counts.
 class PlainIniFile {
   public:
+    static constexpr int kFileNotFound = 53;
+    static constexpr int kFileAccessError = 75;
+
     // Reads the file at path; throws db::Error naming the file (as "the <kind> <path>") when it
-    // is missing (53), unreadable (75) or holds a line of no known form, such as a value with
-    // an opening quote and no closing one (75, naming the line).
+    // is missing (kFileNotFound), unreadable or holds a line of no known form, such as a value
+    // with an opening quote and no closing one (kFileAccessError, naming the line).
     static PlainIniFile read(const QString& path, const QString& kind);
 
     // The value of name in section; empty text when there is none.
