@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "startup/CoreDumps.h"
 #include "startup/MessageBox.h"
 #include "startup/ProgramOptions.h"
 #include "startup/mduStart.h"
@@ -32,6 +33,7 @@ bool DisplayAvailable() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    bankdir::DisableCoreDumps();
     const bankdir::ProgramOptions options = bankdir::ParseProgramOptions(ArgumentsOf(argc, argv));
     if (options.action != bankdir::ProgramOptions::Action::Run)
         return bankdir::FinishWithoutRunning(options);
@@ -58,6 +60,13 @@ int main(int argc, char* argv[]) {
         mainWindow = std::make_unique<bankdir::frmAdjustDB>();
         mainWindow->show();
     });
+    if (status == bankdir::kEarlierInstanceRunning) {
+        // The window mode ends silently; an unattended caller needs to know nothing was done.
+        if (!options.unattended) return 0;
+        std::fprintf(stderr, "%s: another run is in progress\n",
+                     qUtf8Printable(QCoreApplication::applicationName()));
+        return kStartupFailed;
+    }
     if (!mainWindow) return options.unattended && status != 0 ? kStartupFailed : status;
     if (!options.unattended) return QApplication::exec();
 

@@ -1,18 +1,13 @@
 #include "db/Connection.h"
 
 #include "db/Error.h"
+#include "db/SecretMask.h"
 
 namespace db {
 namespace {
 
 // The one provider the Access-file reader answers to.
 const QString kAccessProvider = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
-
-// Keeps a secret out of a text that is about to be shown.
-QString withoutSecret(QString text, const QString& secret) {
-    if (!secret.isEmpty()) text.replace(secret, QStringLiteral("****"));
-    return text;
-}
 
 }  // namespace
 
@@ -43,7 +38,7 @@ void Connection::Open(const QString& connectionString, const QString& user, cons
                             .arg(kAccessProvider));
         }
     } catch (const Error& error) {
-        throw error.withDescription(withoutSecret(error.description(), secret));
+        throw error.withDescription(maskSecret(error.description(), secret));
     }
 }
 

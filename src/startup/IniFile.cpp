@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <limits>
 
+#include "startup/SettingsFile.h"
+
 namespace bankdir {
 
 namespace {
@@ -38,14 +40,13 @@ QStringList linesOf(const QByteArray& bytes) {
 }  // namespace
 
 QString GetIniValue(const QString& key, const QString& fileName, const QString& folder) {
-    const QString fullName = StripTrailingBackslash(folder) + QDir::separator() + fileName;
     const QString wantedKey = TrimBlanks(upperAscii(key));
     if (wantedKey.isEmpty()) return {};
 
-    QFile file(fullName);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QStringList lines = linesOf(file.readAll());
-    file.close();
+    const SettingsFileContent content =
+        ReadSettingsFile(SettingsFilePath(StripTrailingBackslash(folder), fileName));
+    if (content.state != SettingsFileContent::State::Read) return {};
+    const QStringList lines = linesOf(content.bytes);
 
     constexpr qsizetype kLargestPosition = std::numeric_limits<qint16>::max();
     QString result;
@@ -75,6 +76,14 @@ QString GetIniValue(const QString& key, const QString& fileName, const QString& 
     return result;
 }
 
+QString IniFileProblem(const QString& fileName, const QString& folder) {
+    const QString path = SettingsFilePath(StripTrailingBackslash(folder), fileName);
+    const SettingsFileContent content = ReadSettingsFile(path);
+    if (content.state != SettingsFileContent::State::Unreadable) return {};
+    return QStringLiteral("The settings file %1 is unreadable: %2. Its settings are not used.")
+        .arg(QDir::toNativeSeparators(path), content.problem);
+}
+
 QString TrimBlanks(const QString& text) {
     qsizetype first = 0;
     qsizetype last = text.size();
@@ -89,16 +98,7 @@ QString StripTrailingBackslash(const QString& path) {
 }
 
 QString SettingsFolder(const QString& programFolder, const QString& folderName) {
-    QStringList matches;
-    for (const QString& name :
-         QDir(programFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
-        if (name.compare(folderName, Qt::CaseInsensitive) == 0) matches.append(name);
-    }
-    // The first in character order, so callers spelling the name differently reach the same
-    // folder even when several spellings exist.
-    matches.sort(Qt::CaseSensitive);
-    const QString found = matches.isEmpty() ? folderName : matches.first();
-    return StripTrailingBackslash(programFolder) + QDir::separator() + found;
+    return EntryIgnoringCase(StripTrailingBackslash(programFolder), folderName, QDir::Dirs);
 }
 
 QString ProgramFolder() {

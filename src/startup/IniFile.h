@@ -5,8 +5,15 @@
 namespace bankdir {
 
 // The value of the first line of fileName in folder whose name matches key and whose value is
-// not empty, in upper case; empty text when there is none or the file cannot be read.
+// not empty, in upper case; empty text when there is none or the file cannot be read. The file
+// name ignores letter case (the first in character order when several spellings exist); a
+// UTF-8 byte-order mark at the start of the file is skipped.
 QString GetIniValue(const QString& key, const QString& fileName, const QString& folder);
+
+// Why fileName in folder, which GetIniValue reads as having no values, cannot be read (not a
+// regular file, too large, no permission), naming the file; empty text when the file is
+// missing or readable.
+QString IniFileProblem(const QString& fileName, const QString& folder);
 
 // text without its leading and trailing spaces; tabs and other white space stay.
 QString TrimBlanks(const QString& text);

@@ -34,17 +34,16 @@ void openServerDatabase(const QString& server, const LoginPair& login) {
 }
 
 // The start-up login from Server.ini: UserId in lower case, or the default login; PassWord, or
-// the default password when the login is the defaulted one.
+// the default password when the login was defaulted (never for a UserId that merely spells the
+// default login's name).
 LoginPair settingsLogin(const QString& settingsFolder, const LoginPair& defaultLogin) {
-    LoginPair login;
-    login.login =
+    const QString fileLogin =
         TrimBlanks(GetIniValue(QStringLiteral("UserId"), kSettingsFile, settingsFolder).toLower());
-    if (login.login.isEmpty()) login.login = defaultLogin.login;
-    login.password =
-        TrimBlanks(GetIniValue(QStringLiteral("PassWord"), kSettingsFile, settingsFolder));
-    if (login.password.isEmpty() && login.login == defaultLogin.login) {
-        login.password = defaultLogin.password;
-    }
+    const bool loginDefaulted = fileLogin.isEmpty();
+    LoginPair login{
+        loginDefaulted ? defaultLogin.login : fileLogin,
+        TrimBlanks(GetIniValue(QStringLiteral("PassWord"), kSettingsFile, settingsFolder))};
+    if (login.password.isEmpty() && loginDefaulted) login.password = defaultLogin.password;
     return login;
 }
 
@@ -76,6 +75,10 @@ QString ServerConnectionString(const QString& server, const QString& login, cons
 
 void OpenServerConnection() {
     const QString settingsFolder = SettingsFolder(ProgramFolder(), QStringLiteral("DATA"));
+    // An unreadable Server.ini counts as one without values; the operator learns why once.
+    if (const QString problem = IniFileProblem(kSettingsFile, settingsFolder); !problem.isEmpty()) {
+        MsgBox(problem, vbExclamation);
+    }
     const QString server =
         TrimBlanks(GetIniValue(QStringLiteral("ServerName"), kSettingsFile, settingsFolder));
     // Both fixed logins are read before any attempt, so a missing login file is reported as

@@ -14,7 +14,9 @@ QString ServerConnectionString(const QString& server, const QString& login, cons
 
 // Opens ServerConnection on the Master database of the server that Server.ini names, with the
 // login of Server.ini or, when that is refused or no server is named, the built-in login; sets
-// UseBuiltInLogin accordingly. Throws db::Error when the last attempt fails.
+// UseBuiltInLogin accordingly. A Server.ini that exists but cannot be read is reported in a
+// message box and then counts as one without values. Throws db::Error when the last attempt
+// fails.
 void OpenServerConnection();
 
 // Open KeyConnection / CompanyConnection on database of server with the login that

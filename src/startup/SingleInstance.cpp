@@ -1,30 +1,48 @@
 #include "startup/SingleInstance.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
-#include <QStandardPaths>
 #include <memory>
 
 namespace bankdir {
 
 namespace {
 
+QString userId() {
+    return QString::number(::geteuid());
+}
+
+// <temporary folder>/<program>-<uid>, made if need be. Used only when it is a folder (not a
+// link) that this user owns; it is then kept at mode 0700, so no one else can put a lock there.
+QString privateTemporaryFolder() {
+    QString folder =
+        QDir(QDir::tempPath()).filePath(QCoreApplication::applicationName() + u'-' + userId());
+    const QByteArray path = QFile::encodeName(folder);
+    ::mkdir(path.constData(), S_IRWXU);  // an existing one is checked below
+    struct stat status {};
+    if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != ::geteuid()) {
+        return {};
+    }
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::chmod(path.constData(), S_IRWXU) != 0) {
+        return {};
+    }
+    return folder;
+}
+
+// Empty text when no folder can be had.
 QString lockFolder() {
     QString chosen = qEnvironmentVariable("ABANKING_LOCK_DIR");
     if (!chosen.isEmpty()) return chosen;
-    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-}
-
-QString userName() {
-    const QString user = qEnvironmentVariable("USER");
-    return user.isEmpty() ? qEnvironmentVariable("USERNAME") : user;
-}
-
-QString lockFileName() {
-    return QDir(lockFolder())
-        .filePath(
-            QStringLiteral("%1-%2.lock").arg(QCoreApplication::applicationName(), userName()));
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return runtime;
+    return privateTemporaryFolder();
 }
 
 }  // namespace
@@ -35,7 +53,10 @@ bool EarlierInstanceRunning() {
     static std::unique_ptr<QLockFile> heldLock;
     if (heldLock) return false;
 
-    auto lock = std::make_unique<QLockFile>(lockFileName());
+    const QString folder = lockFolder();
+    if (folder.isEmpty()) return false;
+    auto lock = std::make_unique<QLockFile>(
+        QDir(folder).filePath(QCoreApplication::applicationName() + u'-' + userId() + ".lock"));
     // A lock is stale only when its owner is gone, never because of its age: a long-running
     // instance keeps the program to itself.
     lock->setStaleLockTime(0);

@@ -35,7 +35,7 @@ int Main(const QStringList& arguments, const std::function<void()>& showMainWind
 
     if (EarlierInstanceRunning()) {
         ReleaseGlobalObjects();
-        return 0;
+        return kEarlierInstanceRunning;
     }
 
     try {

@@ -9,11 +9,15 @@ namespace bankdir {
 // arguments (program name first), the single-instance test, the server connection, then
 // showMainWindow, which shows the main window without waiting for it.
 //
-// Returns the process exit status: 0 when the window is shown and also when an earlier
-// instance runs (this one then ends silently without calling showMainWindow); non-zero after a
-// start-up failure, which is shown in a message box with its number and description. The
-// caller runs the event loop only when showMainWindow was called.
+// Returns 0 when the window is shown; kEarlierInstanceRunning when an earlier instance runs
+// (this one then ends without calling showMainWindow and without a message: the caller decides
+// what the user is told); non-zero after a start-up failure, which is shown in a message box
+// with its number and description. The caller runs the event loop only when showMainWindow was
+// called.
 int Main(const QStringList& arguments, const std::function<void()>& showMainWindow);
+
+// Main's result when an earlier instance runs; not an exit status of the program.
+inline constexpr int kEarlierInstanceRunning = -1;
 
 // Clears the shared-object slots and closes and drops CompanyConnection.
 void ReleaseGlobalObjects();

@@ -65,6 +65,20 @@ TEST_F(OdbcConnection, RefusedLoginAndMissingDatabaseGiveTheDriversTextWithoutTh
     EXPECT_TRUE(injected.contains("no such database")) << injected.toStdString();
 }
 
+TEST_F(OdbcConnection, HidingAPasswordLeavesTheRestOfTheDriversTextWhole) {
+    // Part of an ordinary word of the driver's text: nothing to hide.
+    const QString partOfAWord = openFailure(connectionString(kLogin, "onnect", kDatabase));
+    EXPECT_TRUE(partOfAWord.contains("connection to server at \"" + testsupport::serverHost() +
+                                     "\", port 5432 failed"))
+        << partOfAWord.toStdString();
+    EXPECT_FALSE(partOfAWord.contains("****")) << partOfAWord.toStdString();
+
+    // A word of the text as a whole: the reader could take it for the password.
+    const QString wholeWord = openFailure(connectionString(kLogin, "SASL", kDatabase));
+    EXPECT_TRUE(wholeWord.contains("**** authentication failed")) << wholeWord.toStdString();
+    EXPECT_FALSE(wholeWord.contains("SASL")) << wholeWord.toStdString();
+}
+
 TEST_F(OdbcConnection, ReadsExactCountsNullsChineseAndLowerCaseColumnsByUpperCaseNames) {
     testsupport::runSql(kDatabase,
                         "INSERT INTO dbo.abanking VALUES ('0040037','臺灣測試銀行營業部',NULL,'',"

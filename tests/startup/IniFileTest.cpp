@@ -1,10 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <future>
 
 #include "startup/IniFile.h"
+#include "startup/SettingsFile.h"
 
 namespace {
 
@@ -76,6 +82,8 @@ const IniCase kIniCases[] = {
     {"EqualsAtLargestPosition", longLine(32767), "ServerName", "X"},
     {"EqualsBeyondLargestPosition", longLine(32768) + "ServerName=y\r\n", "ServerName", ""},
     {"EmptyFile", "", "ServerName", ""},
+    {"ByteOrderMarkSkipped", "\xEF\xBB\xBFServerName=abc\r\n", "ServerName", "ABC"},
+    {"ByteOrderMarkOnlyAtTheStart", "UserId=u\r\n\xEF\xBB\xBFServerName=abc\r\n", "ServerName", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, GetIniValueTest, testing::ValuesIn(kIniCases),
@@ -96,6 +104,104 @@ TEST(GetIniValue, FolderWithTrailingSeparatorNamesTheSameFile) {
     file.write("ServerName=abc\r\n");
     file.close();
     EXPECT_EQ(GetIniValue("ServerName", "Server.ini", folder.path() + "/"), "ABC");
+}
+
+// Writes content into file name of folder.
+void writeFile(const QString& folder, const QString& name, const QByteArray& content) {
+    QFile file(QDir(folder).filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+TEST(GetIniValue, FileNameIgnoresLetterCaseFirstSpellingInCharacterOrderWins) {
+    QTemporaryDir folder;
+    writeFile(folder.path(), "server.ini", "ServerName=lower\r\n");
+    EXPECT_EQ(GetIniValue("ServerName", "Server.ini", folder.path()), "LOWER");
+
+    writeFile(folder.path(), "Server.ini", "ServerName=mixed\r\n");
+    writeFile(folder.path(), "SERVER.INI", "ServerName=upper\r\n");
+    EXPECT_EQ(GetIniValue("ServerName", "Server.ini", folder.path()), "UPPER");
+    EXPECT_EQ(GetIniValue("ServerName", "server.ini", folder.path()), "UPPER");
+    EXPECT_EQ(bankdir::IniFileProblem("Server.ini", folder.path()), QString());
+}
+
+// Something that is not a small regular file in the place of Server.ini.
+struct UnreadableCase {
+    const char* name;
+    void (*make)(const QString& path);
+    const char* problem;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+void makeFifo(const QString& path) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+}
+
+void linkToDevZero(const QString& path) {
+    ASSERT_TRUE(QFile::link("/dev/zero", path));
+}
+
+void makeFolder(const QString& path) {
+    ASSERT_TRUE(QDir().mkdir(path));
+}
+
+void writeOversized(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ServerName=abc\r\n");
+    ASSERT_TRUE(file.resize(bankdir::kLargestSettingsFile + 1));
+}
+
+class UnreadableIniTest : public testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(UnreadableIniTest, GivesNoValuesWithoutBlockingAndSaysWhy) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("Server.ini");
+    GetParam().make(path);
+
+    auto value = std::async(std::launch::async, [&folder] {
+        return GetIniValue("ServerName", "Server.ini", folder.path());
+    });
+    if (value.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        // Let a reader stuck on the FIFO go, so that the test can end.
+        const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+        FAIL() << "reading Server.ini blocked";
+    }
+    EXPECT_EQ(value.get(), QString());
+
+    const QString problem = bankdir::IniFileProblem("Server.ini", folder.path());
+    EXPECT_TRUE(problem.contains(path)) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(GetParam().problem)) << problem.toStdString();
+}
+
+const UnreadableCase kUnreadableCases[] = {
+    {"Fifo", makeFifo, "is unreadable: it is not a regular file"},
+    {"LinkToDevZero", linkToDevZero, "is unreadable: it is not a regular file"},
+    {"Folder", makeFolder, "is unreadable: it is not a regular file"},
+    {"LargerThanOneMebibyte", writeOversized, "is unreadable: it is larger than 1048576 bytes"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadableIniTest, testing::ValuesIn(kUnreadableCases),
+                         [](const testing::TestParamInfo<UnreadableCase>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
+
+TEST(GetIniValue, FileOfExactlyTheLargestSizeIsRead) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("Server.ini");
+    writeFile(folder.path(), "Server.ini", "ServerName=abc\r\n");
+    ASSERT_TRUE(QFile::resize(path, bankdir::kLargestSettingsFile));
+    EXPECT_EQ(GetIniValue("ServerName", "Server.ini", folder.path()), "ABC");
+    EXPECT_EQ(bankdir::IniFileProblem("Server.ini", folder.path()), QString());
+}
+
+TEST(IniFileProblem, MissingFileIsNoProblem) {
+    QTemporaryDir folder;
+    EXPECT_EQ(bankdir::IniFileProblem("Server.ini", folder.path()), QString());
 }
 
 TEST(StripTrailingBackslash, RemovesOneTrailingSeparator) {

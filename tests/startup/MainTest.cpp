@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "StartupFixture.h"
@@ -93,13 +94,49 @@ TEST_F(MainTest, WindowLoadFailureEndsTheStartToo) {
     EXPECT_TRUE(boxes_.shown[0].text.contains("Item cannot be found."));
 }
 
-TEST_F(MainTest, MissingLoginSettingsFileEndsTheStart) {
-    ASSERT_TRUE(QFile::remove(dataFolder() + "/logins.ini"));
+// What becomes of the shipped DATA/logins.ini, and what the start's report says.
+struct LoginSettingsCase {
+    const char* name;
+    void (*spoil)(const QString& path);
+    const char* report;
+};
+
+void PrintTo(const LoginSettingsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LoginSettingsFailureTest : public MainTest,
+                                 public testing::WithParamInterface<LoginSettingsCase> {};
+
+TEST_P(LoginSettingsFailureTest, EndsTheStartSayingWhatIsWrong) {
+    const QString path = dataFolder() + "/logins.ini";
+    ASSERT_TRUE(QFile::remove(path));
+    GetParam().spoil(path);
+
     EXPECT_NE(runMain({}), 0);
     EXPECT_EQ(windowsShown_, 0);
     ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_TRUE(boxes_.shown[0].text.contains("logins.ini"));
+    EXPECT_TRUE(boxes_.shown[0].text.contains(path + GetParam().report))
+        << boxes_.shown[0].text.toStdString();
 }
+
+const LoginSettingsCase kLoginSettingsCases[] = {
+    {"Missing", [](const QString&) {}, " is missing."},
+    {"Unreadable", [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); },
+     " is unreadable: it is not a regular file."},
+    {"UnbalancedQuote",
+     [](const QString& path) {
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         file.write("[DefaultLogin]\r\nLogin=KOS\r\nPassword=\"SECRET\r\n");
+     },
+     ", line 3: the value of Password opens a double quote"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoginSettingsFailureTest, testing::ValuesIn(kLoginSettingsCases),
+                         [](const testing::TestParamInfo<LoginSettingsCase>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
 
 TEST_F(MainTest, ReleaseGlobalObjectsClosesAndDropsTheCompanyConnection) {
     bankdir::OpenCompanyConnection(testsupport::serverHost(), "Master");

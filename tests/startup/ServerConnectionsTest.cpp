@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "ServerLogins.h"
@@ -107,6 +108,90 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoginMatrixTest, testing::ValuesIn(kLoginCases),
                          [](const testing::TestParamInfo<LoginCase>& testCase) {
                              return std::string(testCase.param.name);
                          });
+
+// A default login of logins.ini that the test server knows by a lower-case name, and one whose
+// password holds backslashes that an escaping reader would take for escapes ("\t", "\c").
+const bankdir::LoginPair kLowerCaseDefault{"kosdflt", "DFLTPW1"};
+const bankdir::LoginPair kBackslashDefault{"kosslash", "ab\\cd\\tx"};
+
+struct DefaultLoginCase {
+    const char* name;
+    bankdir::LoginPair defaultLogin;  // of logins.ini
+    QByteArray settingsLines;         // of Server.ini, below the ServerName line
+    QString startLogin;               // login the server sees on ServerConnection
+    bool builtIn;
+};
+
+void PrintTo(const DefaultLoginCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DefaultLoginTest : public ServerConnectionTest,
+                         public testing::WithParamInterface<DefaultLoginCase> {
+  protected:
+    static void SetUpTestSuite() {
+        addServerLogin(kLowerCaseDefault.login, kLowerCaseDefault.password);
+        addServerLogin(kBackslashDefault.login, kBackslashDefault.password);
+    }
+};
+
+TEST_P(DefaultLoginTest, ComesFromTheLoginSettingsFileAsWritten) {
+    const DefaultLoginCase& c = GetParam();
+    const bankdir::LoginPair builtIn = bankdir::BuiltInLogin();
+    writeDataFile("logins.ini", ("[DefaultLogin]\r\nLogin=" + c.defaultLogin.login +
+                                 "\r\nPassword=" + c.defaultLogin.password +
+                                 "\r\n\r\n[BuiltInLogin]\r\nLogin=" + builtIn.login +
+                                 "\r\nPassword=" + builtIn.password + "\r\n")
+                                    .toUtf8());
+    writeServerIni(ServerNameLine() + c.settingsLines);
+
+    OpenServerConnection();
+    EXPECT_EQ(UseBuiltInLogin, c.builtIn);
+    EXPECT_EQ(currentLogin(ServerConnection), c.startLogin);
+    OpenCompanyConnection(testsupport::serverHost(), "Master");
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_EQ(currentLogin(CompanyConnection), c.builtIn ? builtIn.login : c.defaultLogin.login);
+}
+
+const DefaultLoginCase kDefaultLoginCases[] = {
+    {"BackslashesOfThePasswordKept", kBackslashDefault, "", "kosslash", false},
+    {"DefaultedLoginGetsTheDefaultPassword", kLowerCaseDefault, "", "kosdflt", false},
+    // The name from Server.ini equals the default login's, but it was not defaulted: no
+    // password, so the server refuses it.
+    {"UserIdSpellingTheDefaultLoginGetsNoPassword", kLowerCaseDefault, "UserId=KOSDFLT\r\n",
+     "KOSQW", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DefaultLoginTest, testing::ValuesIn(kDefaultLoginCases),
+                         [](const testing::TestParamInfo<DefaultLoginCase>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
+
+TEST_F(ServerConnectionTest, SettingsFileNamesIgnoreLetterCase) {
+    // Were the files not found, start-up would go to this (missing) default server.
+    const ScopedEnvironment noDefaultServer("PGHOST", "/nonexistent-server-folder");
+    ASSERT_TRUE(QFile::rename(dataFolder() + "/logins.ini", dataFolder() + "/Logins.INI"));
+    writeDataFile("server.ini", ServerNameLine());
+
+    OpenServerConnection();
+    EXPECT_FALSE(UseBuiltInLogin);
+    EXPECT_EQ(currentLogin(ServerConnection), "KOS");
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(ServerConnectionTest, UnreadableServerIniIsReportedOnceAndCountsAsEmpty) {
+    const ScopedEnvironment defaultServer("PGHOST", testsupport::serverHost().toLatin1());
+    ASSERT_TRUE(QDir(dataFolder()).mkdir("Server.ini"));
+
+    OpenServerConnection();
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].flags, bankdir::vbExclamation);
+    EXPECT_TRUE(boxes_.shown[0].text.contains(dataFolder() + "/Server.ini is unreadable: it is "
+                                                             "not a regular file"))
+        << boxes_.shown[0].text.toStdString();
+    EXPECT_TRUE(UseBuiltInLogin);
+    EXPECT_EQ(currentLogin(ServerConnection), "KOSQW");
+}
 
 TEST_F(ServerConnectionTest, NoServerNameUsesBuiltInLoginWithoutServer) {
     // With a blank server name the driver goes to its default server, which PGHOST names.

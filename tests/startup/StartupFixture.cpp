@@ -41,9 +41,13 @@ QString StartupTest::dataFolder() const {
 }
 
 void StartupTest::writeServerIni(const QByteArray& content) {
-    QFile file(dataFolder() + "/Server.ini");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
+    writeDataFile("Server.ini", content);
+}
+
+void StartupTest::writeDataFile(const QString& name, const QByteArray& content) {
+    QFile file(dataFolder() + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(content), content.size());
 }
 
 QString currentLogin(const db::ConnectionPtr& connection) {

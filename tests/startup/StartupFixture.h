@@ -34,6 +34,8 @@ class StartupTest : public testing::Test {
 
     // Writes DATA/Server.ini with content.
     void writeServerIni(const QByteArray& content);
+    // Writes the file name of DATA with content, replacing it if it exists.
+    void writeDataFile(const QString& name, const QByteArray& content);
     QString dataFolder() const;
 
     QTemporaryDir programFolder_;

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <memory>
+#include <vector>
+
+#include "program/ProgramFixture.h"
+
+namespace {
+
+// The program as the build leaves it, beside its DATA folder.
+const QString kBuiltProgram = QStringLiteral(ABANKING_PROGRAM);
+
+QString builtLoginSettings() {
+    return QFileInfo(kBuiltProgram).dir().filePath("DATA/logins.ini");
+}
+
+TEST(BuiltProgram, LoginSettingsFileIsReadableByItsOwnerOnly) {
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(builtLoginSettings()).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
+// A copy of the built program in a program folder of the test's own, with the built
+// DATA/logins.ini and a Server.ini naming the test server.
+class BuiltProgramTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        const QDir program(folder_.path());
+        ASSERT_TRUE(folder_.isValid() && lockDir_.isValid() && runtimeDir_.isValid() &&
+                    program.mkdir("DATA"));
+        ASSERT_TRUE(QFile::copy(kBuiltProgram, program.filePath("abanking-update")));
+        ASSERT_TRUE(QFile::copy(builtLoginSettings(), program.filePath("DATA/logins.ini")));
+        QFile serverIni(program.filePath("DATA/Server.ini"));
+        ASSERT_TRUE(serverIni.open(QIODevice::WriteOnly));
+        serverIni.write(programtest::ServerNameLine());
+    }
+
+    void TearDown() override {
+        for (const auto& process : processes_) {
+            process->kill();
+            process->waitForFinished(60'000);
+        }
+    }
+
+    // Starts the program; it is ended, if need be, when the test ends.
+    QProcess& start(const QStringList& arguments) {
+        auto& process = processes_.emplace_back(std::make_unique<QProcess>());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ABANKING_LOCK_DIR", lockDir_.path());
+        // As on a desktop; without it the toolkit warns on standard error.
+        environment.insert("XDG_RUNTIME_DIR", runtimeDir_.path());
+        process->setProcessEnvironment(environment);
+        process->start(QDir(folder_.path()).filePath("abanking-update"), arguments);
+        EXPECT_TRUE(process->waitForStarted(60'000));
+        return *process;
+    }
+
+    // Waits (boundedly) until the instance process holds the program's lock.
+    bool waitForLock(const QProcess& process) const {
+        const QString lock =
+            QDir(lockDir_.path())
+                .filePath(QStringLiteral("abanking-update-%1.lock").arg(::geteuid()));
+        for (int attempt = 0; attempt < 3000 && process.state() == QProcess::Running; ++attempt) {
+            if (QFileInfo(lock).size() > 0) return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+    QTemporaryDir folder_;
+    QTemporaryDir lockDir_;
+    QTemporaryDir runtimeDir_;
+    std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+// The soft and hard core-file limits of process pid, as /proc shows them.
+QStringList coreFileLimits(qint64 pid) {
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+    if (!limits.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : limits.readAll().split('\n')) {
+        if (!line.startsWith("Max core file size")) continue;
+        return QString::fromLatin1(line).simplified().split(u' ').mid(4, 2);
+    }
+    return {};
+}
+
+TEST_F(BuiltProgramTest, SecondUnattendedStartSaysAnotherRunIsInProgress) {
+    QProcess& first = start({});
+    ASSERT_TRUE(waitForLock(first)) << first.readAllStandardError().toStdString();
+    // A core file of the running program would hold the logins' passwords.
+    EXPECT_EQ(coreFileLimits(first.processId()), QStringList({"0", "0"}));
+
+    QProcess& unattended = start({"--unattended"});
+    ASSERT_TRUE(unattended.waitForFinished(60'000));
+    EXPECT_EQ(unattended.exitCode(), 2);
+    EXPECT_EQ(unattended.readAllStandardError().toStdString(),
+              "abanking-update: another run is in progress\n");
+    EXPECT_EQ(unattended.readAllStandardOutput().toStdString(), "");
+
+    // The window mode ends silently.
+    QProcess& window = start({});
+    ASSERT_TRUE(window.waitForFinished(60'000));
+    EXPECT_EQ(window.exitCode(), 0);
+    EXPECT_EQ(window.readAllStandardError().toStdString(), "");
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+}  // namespace
