@@ -182,9 +182,9 @@ Value readValue(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT sqlType) {
         case SQL_DECIMAL:
         case SQL_NUMERIC: {
             bool isNull = false;
-            QString digits = readText(statement, column, &isNull);
+            const QString digits = readText(statement, column, &isNull);
             if (isNull) return {};
-            return Value::decimal(digits).value_or(Value(std::move(digits)));
+            return Value::decimal(digits).value_or(Value(digits));
         }
         default: {
             bool isNull = false;
