@@ -100,6 +100,19 @@ TEST_P(ValueTextOfSources, IsTheDefaultTextForm) {
     EXPECT_EQ(rows.Field(c.column).toText(), QString::fromUtf8(c.text));
 }
 
+// A yes/no and a single-precision number written as parameters keep their type on the server.
+TEST(ValueTextOfServerValues, YesNoAndSingleAreWrittenAsTheirOwnTypes) {
+    const db::ConnectionPtr connection = openSource(kServer);
+    connection->Execute("DELETE FROM dbo.abanking WHERE AT_DECIMAL = -1", {});
+    connection->Execute("INSERT INTO dbo.abanking (AT_BIT, AT_REAL, AT_DECIMAL) VALUES (?, ?, -1)",
+                        {db::Value(true), db::Value(0.05F)});
+    db::Recordset rows;
+    rows.Open("select * from abanking where AT_DECIMAL = -1", connection);
+    ASSERT_EQ(rows.RecordCount(), 1);
+    EXPECT_EQ(rows.Field("AT_BIT").toText(), "True");
+    EXPECT_EQ(rows.Field("AT_REAL").toText(), "0.05");
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ValueTextOfSources, testing::ValuesIn(kCases),
                          [](const auto& test) {
                              const TextCase& c = test.param;
