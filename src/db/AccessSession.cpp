@@ -4,6 +4,7 @@
 #include "db/Backend.h"
 #include "db/Error.h"
 #include "db/MdbChildProcess.h"
+#include "db/MdbCodePage.h"
 #include "db/MdbFile.h"
 
 namespace db {
@@ -12,13 +13,16 @@ namespace {
 
 // The Access source file, read with libmdb. It answers "select * from TABLE" and nothing else,
 // and never writes. Opening reads the file's list of tables, so a file that cannot be read fails
-// there already.
+// there already. The connection string's "Jet3 Code Page" names the Windows code page of an
+// Access 97 file's text (950, Big5, when absent).
 class AccessSession final : public Session {
   public:
-    explicit AccessSession(QString path)
-        : path_(std::move(path)), fileName_(QFileInfo(path_).fileName()) {
+    AccessSession(QString path, int jet3CodePage)
+        : path_(std::move(path)),
+          fileName_(QFileInfo(path_).fileName()),
+          jet3CodePage_(jet3CodePage) {
         readInChildProcess(fileName_, [this] {
-            const MdbFile file(path_);
+            const MdbFile file(path_, jet3CodePage_);
             return RowSet{};
         });
     }
@@ -41,8 +45,8 @@ class AccessSession final : public Session {
                             .arg(fileName_, statement.simplified()));
         QString table = match.captured(1);
         if (table.startsWith(QLatin1Char('['))) table = table.mid(1, table.size() - 2);
-        return readInChildProcess(fileName_,
-                                  [this, &table] { return MdbFile(path_).readTable(table); });
+        return readInChildProcess(
+            fileName_, [this, &table] { return MdbFile(path_, jet3CodePage_).readTable(table); });
     }
 
     void insert(const QString& /*table*/, const QStringList& /*columns*/,
@@ -64,6 +68,7 @@ class AccessSession final : public Session {
 
     QString path_;
     QString fileName_;  // what messages name: never the whole connection string
+    int jet3CodePage_;
 };
 
 }  // namespace
@@ -73,7 +78,8 @@ std::unique_ptr<Session> openAccessSession(const ConnectionString& target) {
     if (path.isEmpty())
         throw Error(Error::kBadArgument,
                     QStringLiteral("The connection string names no Access file (Data Source)."));
-    return std::make_unique<AccessSession>(path);
+    return std::make_unique<AccessSession>(
+        path, jet3CodePage(target.value(QStringLiteral("Jet3 Code Page")).trimmed()));
 }
 
 }  // namespace db

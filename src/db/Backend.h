@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "db/ConnectionString.h"
+#include "db/Error.h"
 #include "db/Value.h"
 
 namespace db {
@@ -15,6 +17,10 @@ using Row = std::vector<Value>;
 struct RowSet {
     QStringList columns;  // names as the backend reports them
     std::vector<Row> rows;
+    // Columns, by position, whose values the backend could not read, with the reason; their
+    // values are null in rows. Reading one of them through a Recordset throws the reason, so a
+    // column that nobody reads costs nothing.
+    std::map<qsizetype, Error> unreadable;
 };
 
 // One open session of a backend (ODBC or the Access file). Every failure throws db::Error.

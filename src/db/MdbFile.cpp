@@ -6,6 +6,7 @@
 
 #include "db/Error.h"
 #include "db/MdbApi.h"
+#include "db/MdbCodePage.h"
 #include "db/MdbColumnValue.h"
 #include "db/MdbHeader.h"
 
@@ -33,6 +34,22 @@ void checkFile(const QString& path, const QString& fileName) {
     if (!problem.isEmpty())
         throw fileError(fileName,
                         QStringLiteral("is not a usable Access database: %1").arg(problem));
+}
+
+// libmdb converts stored text to UTF-8 with the converters that mdb_open set up from
+// environment variables (Jet 3 text as code page 1252 unless MDB_JET3_CHARSET says otherwise).
+// They are replaced here, so the text read never depends on the environment: Jet 4 files hold
+// UTF-16, Jet 3 files the Windows code page of the machine that wrote them.
+void useTextEncoding(MdbHandle& mdb, int jet3CodePage, const QString& fileName) {
+    const QByteArray stored =
+        mdb.f->jet_version == MDB_VER_JET3 ? codePageName(jet3CodePage) : QByteArray("UTF-16LE");
+    mdb_iconv_close(&mdb);
+    mdb.iconv_in = iconv_open("UTF-8", stored.constData());
+    mdb.iconv_out = iconv_open(stored.constData(), "UTF-8");
+    if (!isOpenConverter(mdb.iconv_in) || !isOpenConverter(mdb.iconv_out))
+        throw fileError(fileName, QStringLiteral("cannot be read: this system cannot convert its "
+                                                 "text from %1")
+                                      .arg(QString::fromLatin1(stored)));
 }
 
 struct TableDefDeleter {
@@ -89,13 +106,12 @@ struct MdbFile::Handle {
     MdbHandle* mdb;
 };
 
-MdbFile::MdbFile(const QString& path) : fileName_(QFileInfo(path).fileName()) {
+MdbFile::MdbFile(const QString& path, int jet3CodePage) : fileName_(QFileInfo(path).fileName()) {
     checkFile(path, fileName_);
-    // libmdb converts text to the character set MDBICONV names when the file is opened.
-    qputenv("MDBICONV", "UTF-8");
     MdbHandle* mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     if (!mdb) throw fileError(fileName_, QStringLiteral("cannot be opened as an Access database"));
     handle_ = std::make_unique<Handle>(mdb);
+    useTextEncoding(*mdb, jet3CodePage, fileName_);
     if (!mdb_read_catalog(mdb, MDB_TABLE))
         throw fileError(fileName_, QStringLiteral("is damaged: its list of tables cannot be read"));
 }
@@ -140,8 +156,14 @@ RowSet MdbFile::readTable(const QString& tableName) const {
             const MdbField& field = fields[i];
             const auto index = static_cast<guint>(field.colnum);
             if (index >= table->num_cols) throw fileError(fileName_, QStringLiteral("is damaged"));
-            row[index] =
-                mdbColumnValue(mdb, columns.column(index), field, columns.text(index), fileName_);
+            // The first failure of a column is kept; its values stay null from there on.
+            if (result.unreadable.contains(index)) continue;
+            try {
+                row[index] = mdbColumnValue(mdb, columns.column(index), field, columns.text(index),
+                                            fileName_);
+            } catch (const Error& reason) {
+                result.unreadable.emplace(index, reason);
+            }
         }
         result.rows.push_back(std::move(row));
     }

@@ -10,10 +10,11 @@ namespace db {
 // An Access database file (.mdb) opened read-only through libmdb. The file's header is checked
 // before libmdb reads it; every failure throws db::Error whose description names the file by its
 // name alone. libmdb can still crash or print on a damaged file: use it inside
-// readInChildProcess.
+// readInChildProcess. Text of an Access 97 (Jet 3) file is read in the Windows code page
+// jet3CodePage.
 class MdbFile {
   public:
-    explicit MdbFile(const QString& path);
+    MdbFile(const QString& path, int jet3CodePage);
     ~MdbFile();
     MdbFile(const MdbFile&) = delete;
     MdbFile& operator=(const MdbFile&) = delete;
@@ -21,7 +22,9 @@ class MdbFile {
     [[nodiscard]] const QString& fileName() const { return fileName_; }
 
     // Every column (names as stored) and every row of the table named tableName, found
-    // without regard to letter case.
+    // without regard to letter case. A column with a value that cannot be read (damaged, or of
+    // a kind this reader does not read) is null in every row and named in the result's
+    // unreadable columns.
     [[nodiscard]] RowSet readTable(const QString& tableName) const;
 
   private:

@@ -18,8 +18,14 @@ QDataStream& operator<<(QDataStream& out, const Value& value) {
         case Value::Kind::Text:
             out << *value.text();
             break;
+        case Value::Kind::Boolean:
+            out << *value.boolean();
+            break;
         case Value::Kind::Integer:
             out << static_cast<qint64>(*value.integer());
+            break;
+        case Value::Kind::Single:
+            out << *value.single();
             break;
         case Value::Kind::Real:
             out << *value.real();
@@ -44,10 +50,22 @@ bool readValue(QDataStream& in, Value& value) {
             value = std::move(text);
             return true;
         }
+        case Value::Kind::Boolean: {
+            bool yes = false;
+            in >> yes;
+            value = Value(yes);
+            return true;
+        }
         case Value::Kind::Integer: {
             qint64 number = 0;
             in >> number;
             value = static_cast<std::int64_t>(number);
+            return true;
+        }
+        case Value::Kind::Single: {
+            float number = 0;
+            in >> number;
+            value = Value(number);
             return true;
         }
         case Value::Kind::Real: {
@@ -77,6 +95,17 @@ QByteArray encode(Tag tag, Write write) {
     return bytes;
 }
 
+QDataStream& operator<<(QDataStream& out, const Error& error) {
+    return out << static_cast<qint32>(error.number()) << error.description();
+}
+
+Error readError(QDataStream& in) {
+    qint32 number = 0;
+    QString description;
+    in >> number >> description;
+    return {number, description};
+}
+
 }  // namespace
 
 QByteArray encodeMdbReply(const RowSet& rows) {
@@ -84,13 +113,14 @@ QByteArray encodeMdbReply(const RowSet& rows) {
         out << rows.columns << static_cast<quint64>(rows.rows.size());
         for (const Row& row : rows.rows)
             for (const Value& value : row) out << value;
+        out << static_cast<quint32>(rows.unreadable.size());
+        for (const auto& [column, reason] : rows.unreadable)
+            out << static_cast<qint64>(column) << reason;
     });
 }
 
 QByteArray encodeMdbReply(const Error& error) {
-    return encode(Tag::Failure, [&](QDataStream& out) {
-        out << static_cast<qint32>(error.number()) << error.description();
-    });
+    return encode(Tag::Failure, [&](QDataStream& out) { out << error; });
 }
 
 std::optional<RowSet> decodeMdbReply(const QByteArray& reply) {
@@ -100,11 +130,10 @@ std::optional<RowSet> decodeMdbReply(const QByteArray& reply) {
     in >> tag;
     quint32 endMark = 0;
     if (static_cast<Tag>(tag) == Tag::Failure) {
-        qint32 number = 0;
-        QString description;
-        in >> number >> description >> endMark;
+        const Error error = readError(in);
+        in >> endMark;
         if (in.status() != QDataStream::Ok || endMark != kEndMark) return {};
-        throw Error(number, description);
+        throw error;
     }
     if (static_cast<Tag>(tag) != Tag::Rows) return {};
     RowSet rows;
@@ -121,6 +150,15 @@ std::optional<RowSet> decodeMdbReply(const QByteArray& reply) {
         for (Value& value : row)
             if (!readValue(in, value)) return {};
         rows.rows.push_back(std::move(row));
+    }
+    quint32 unreadableCount = 0;
+    in >> unreadableCount;
+    for (quint32 i = 0; i < unreadableCount && in.status() == QDataStream::Ok; ++i) {
+        qint64 column = -1;
+        in >> column;
+        Error reason = readError(in);
+        if (column < 0 || column >= rows.columns.size()) return {};
+        rows.unreadable.emplace(static_cast<qsizetype>(column), std::move(reason));
     }
     in >> endMark;
     if (in.status() != QDataStream::Ok || endMark != kEndMark || !in.atEnd()) return {};

@@ -39,9 +39,17 @@ ParameterSet::Parameter ParameterSet::makeParameter(const Value& value) {
     switch (value.kind()) {
         case Value::Kind::Null:
             break;
+        case Value::Kind::Boolean:
+            result = {SQL_C_BIT, SQL_BIT, 1, {}, sizeof(SQLCHAR)};
+            store(result.buffer, static_cast<SQLCHAR>(*value.boolean() ? 1 : 0));
+            break;
         case Value::Kind::Integer:
             result = {SQL_C_SBIGINT, SQL_BIGINT, 19, {}, sizeof(std::int64_t)};
             store(result.buffer, *value.integer());
+            break;
+        case Value::Kind::Single:
+            result = {SQL_C_FLOAT, SQL_REAL, 7, {}, sizeof(float)};
+            store(result.buffer, *value.single());
             break;
         case Value::Kind::Real:
             result = {SQL_C_DOUBLE, SQL_DOUBLE, 15, {}, sizeof(double)};

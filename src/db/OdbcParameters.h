@@ -10,9 +10,9 @@
 
 namespace db::odbc {
 
-// Buffers holding one set of values as the parameters of a statement's "?" markers. A whole
-// number, a floating-point number or a date-time is bound with its own type; text and null
-// are bound as text.
+// Buffers holding one set of values as the parameters of a statement's "?" markers. A yes/no,
+// a whole number, a floating-point number or a date-time is bound with its own type; text and
+// null are bound as text.
 class ParameterSet {
   public:
     explicit ParameterSet(const std::vector<Value>& values);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "db/Backend.h"
 #include "db/Error.h"
@@ -100,40 +101,92 @@ QString readText(SQLHSTMT statement, SQLUSMALLINT column, bool* isNull) {
     return text;
 }
 
-Value readValue(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT sqlType) {
+template <typename T>
+std::optional<T> readFixed(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType,
+                           const char* operation) {
+    T value{};
     SQLLEN indicator = 0;
+    odbc::check(SQLGetData(statement, column, cType, &value, 0, &indicator), SQL_HANDLE_STMT,
+                statement, operation);
+    if (indicator == SQL_NULL_DATA) return std::nullopt;
+    return value;
+}
+
+bool isCharacterType(SQLSMALLINT sqlType) {
     switch (sqlType) {
+        case SQL_CHAR:
+        case SQL_VARCHAR:
+        case SQL_LONGVARCHAR:
+        case SQL_WCHAR:
+        case SQL_WVARCHAR:
+        case SQL_WLONGVARCHAR:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The type a result column is read as. psqlODBC reports PostgreSQL's boolean as a character
+// column of type "bool" holding 1 or 0 (unless the connection string says otherwise); it is read
+// as the yes/no that SQL Server's bit gives.
+SQLSMALLINT readingType(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT sqlType) {
+    if (!isCharacterType(sqlType)) return sqlType;
+    SQLWCHAR name[64] = {};
+    SQLSMALLINT nameBytes = 0;
+    if (!succeeded(SQLColAttributeW(statement, column, SQL_DESC_TYPE_NAME, name, sizeof name,
+                                    &nameBytes, nullptr)))
+        return sqlType;
+    const QString typeName = QString::fromUtf16(reinterpret_cast<const char16_t*>(name));
+    const bool isBoolean = typeName.compare(QLatin1String("bool"), Qt::CaseInsensitive) == 0 ||
+                           typeName.compare(QLatin1String("boolean"), Qt::CaseInsensitive) == 0;
+    return isBoolean ? SQLSMALLINT{SQL_BIT} : sqlType;
+}
+
+// One value of the current row, typed as the platform's default conversion to text needs it:
+// bit as yes/no, real as single precision, decimal and numeric (SQL Server's money too) as
+// exact decimals.
+Value readValue(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT sqlType) {
+    switch (sqlType) {
+        case SQL_BIT: {
+            const auto yes = readFixed<SQLCHAR>(statement, column, SQL_C_BIT, "reading a yes/no");
+            return yes ? Value(*yes != 0) : Value();
+        }
         case SQL_TINYINT:
         case SQL_SMALLINT:
         case SQL_INTEGER:
-        case SQL_BIGINT:
-        case SQL_BIT: {
-            std::int64_t number = 0;
-            odbc::check(SQLGetData(statement, column, SQL_C_SBIGINT, &number, 0, &indicator),
-                        SQL_HANDLE_STMT, statement, "reading a whole number");
-            return indicator == SQL_NULL_DATA ? Value() : Value(number);
+        case SQL_BIGINT: {
+            const auto number =
+                readFixed<std::int64_t>(statement, column, SQL_C_SBIGINT, "reading a whole number");
+            return number ? Value(*number) : Value();
         }
-        case SQL_REAL:
+        case SQL_REAL: {
+            const auto number =
+                readFixed<float>(statement, column, SQL_C_FLOAT, "reading a number");
+            return number ? Value(*number) : Value();
+        }
         case SQL_FLOAT:
         case SQL_DOUBLE: {
-            double number = 0;
-            odbc::check(SQLGetData(statement, column, SQL_C_DOUBLE, &number, 0, &indicator),
-                        SQL_HANDLE_STMT, statement, "reading a number");
-            return indicator == SQL_NULL_DATA ? Value() : Value(number);
+            const auto number =
+                readFixed<double>(statement, column, SQL_C_DOUBLE, "reading a number");
+            return number ? Value(*number) : Value();
         }
         case SQL_TYPE_DATE:
         case SQL_TYPE_TIMESTAMP: {
-            SQL_TIMESTAMP_STRUCT stamp{};
-            odbc::check(SQLGetData(statement, column, SQL_C_TYPE_TIMESTAMP, &stamp, sizeof stamp,
-                                   &indicator),
-                        SQL_HANDLE_STMT, statement, "reading a date");
-            if (indicator == SQL_NULL_DATA) return {};
-            return Value(QDateTime(QDate(stamp.year, stamp.month, stamp.day),
-                                   QTime(stamp.hour, stamp.minute, stamp.second,
-                                         static_cast<int>(stamp.fraction / 1000000U))));
+            const auto stamp = readFixed<SQL_TIMESTAMP_STRUCT>(
+                statement, column, SQL_C_TYPE_TIMESTAMP, "reading a date");
+            if (!stamp) return {};
+            return Value(QDateTime(QDate(stamp->year, stamp->month, stamp->day),
+                                   QTime(stamp->hour, stamp->minute, stamp->second,
+                                         static_cast<int>(stamp->fraction / 1000000U))));
+        }
+        case SQL_DECIMAL:
+        case SQL_NUMERIC: {
+            bool isNull = false;
+            const QString digits = readText(statement, column, &isNull);
+            if (isNull) return {};
+            return Value::decimal(digits).value_or(Value(digits));
         }
         default: {
-            // Text, and exact numbers (decimal, money) as the driver writes them.
             bool isNull = false;
             QString text = readText(statement, column, &isNull);
             return isNull ? Value() : Value(std::move(text));
@@ -206,6 +259,8 @@ class OdbcSession final : public Session {
                                             &types[static_cast<std::size_t>(column - 1)], &size,
                                             &digits, &nullable),
                             "describing a column");
+            auto& type = types[static_cast<std::size_t>(column - 1)];
+            type = readingType(statement.handle(), static_cast<SQLUSMALLINT>(column), type);
             result.columns << QString::fromUtf16(reinterpret_cast<const char16_t*>(name));
         }
         for (;;) {

@@ -96,6 +96,8 @@ Value Recordset::Field(const QString& name) const {
     if (position_ >= data_.rows.size())
         throw Error(kNoCurrentRow,
                     QStringLiteral("There is no current row to read %1 from.").arg(name));
+    if (const auto unreadable = data_.unreadable.find(column); unreadable != data_.unreadable.end())
+        throw unreadable->second;
     return data_.rows[position_][static_cast<std::size_t>(column)];
 }
 

@@ -48,7 +48,8 @@ class Recordset {
     void MoveNext();
 
     [[nodiscard]] const QStringList& FieldNames() const;
-    // The current row's value of a field, found by name without regard to letter case.
+    // The current row's value of a field, found by name without regard to letter case. A field
+    // whose values the backend could not read throws the reason.
     [[nodiscard]] Value Field(const QString& name) const;
 
     void AddNew();

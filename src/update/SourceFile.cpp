@@ -16,6 +16,16 @@ const QString kSourceFileName = QStringLiteral("ABANKING.mdb");
 constexpr int kOpenTimeLimitSeconds = 30;
 constexpr int kNoTimeLimit = 0;
 
+// AccessCodePage in DATA/Server.ini names the Windows code page of an Access 97 file's text; it
+// goes to the Access backend as its connection-string key, which reads Big5 (950) without it.
+const QString kCodePageSetting = QStringLiteral("AccessCodePage");
+const QString kCodePageKey = QStringLiteral("Jet3 Code Page");
+
+QString CodePageSetting() {
+    return TrimBlanks(GetIniValue(kCodePageSetting, QStringLiteral("Server.ini"),
+                                  SettingsFolder(ProgramFolder(), QStringLiteral("DATA"))));
+}
+
 }  // namespace
 
 QString GetAppPath() {
@@ -45,11 +55,14 @@ QString OpenAccessCnn(const QString& mdbFile, db::ConnectionPtr& connection) {
         connection = std::make_shared<db::Connection>();
         // A path holding ";" or braces is written as {...}, so it cannot end the value early or
         // add keys; every other path stands as it is.
-        const QString text =
+        QString text =
             db::ReplacePlaceholder(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;") +
                                        QStringLiteral("Data Source=[@mdbFile];") +
                                        QStringLiteral("Persist Security Info=False"),
                                    QStringLiteral("[@mdbFile]"), db::quoteConnectionValue(mdbFile));
+        if (const QString codePage = CodePageSetting(); !codePage.isEmpty())
+            text += QLatin1Char(';') + kCodePageKey + QLatin1Char('=') +
+                    db::quoteConnectionValue(codePage);
         connection->SetConnectionTimeout(kOpenTimeLimitSeconds);
         connection->SetCommandTimeout(kNoTimeLimit);
         connection->SetCursorLocation(db::adUseClient);

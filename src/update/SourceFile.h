@@ -20,7 +20,8 @@ std::optional<QString> FindSourceFile(const QString& programFolder);
 
 // Puts a new connection into connection (releasing the one it held) and opens it on the Access
 // file mdbFile. Returns "0" when it is open, else "OpenAccessCnn->" followed by the failure's
-// description; shows no message.
+// description; shows no message. AccessCodePage in DATA/Server.ini, when given, names the Windows
+// code page of an Access 97 file's text (Big5, 950, otherwise).
 QString OpenAccessCnn(const QString& mdbFile, db::ConnectionPtr& connection);
 
 }  // namespace bankdir

@@ -79,12 +79,19 @@ TEST(AccessReply, CarriesEveryKindOfValueAndTheErrorsWhole) {
     rows.columns = {QStringLiteral("BA_NO"), QStringLiteral("銀行")};
     rows.rows = {{db::Value(), db::Value(QStringLiteral("臺灣 'x' \"y\""))},
                  {db::Value(std::int64_t{-9'000'000'000}), db::Value(0.1)},
-                 {db::Value(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 5))), db::Value("")}};
+                 {db::Value(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 5))), db::Value("")},
+                 {db::Value(true), db::Value(1.1F)}};
+    rows.unreadable.emplace(1, db::Error(db::Error::kUnsupported, QStringLiteral("不讀 type 11")));
     const auto back = db::decodeMdbReply(db::encodeMdbReply(rows));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->columns, rows.columns);
     EXPECT_EQ(back->rows, rows.rows);
     EXPECT_TRUE(back->rows[2][1].text() && back->rows[2][1].text()->isEmpty());
+    EXPECT_EQ(back->rows[3][1].kind(), db::Value::Kind::Single);
+    ASSERT_EQ(back->unreadable.size(), 1u);
+    EXPECT_EQ(back->unreadable.begin()->first, 1);
+    EXPECT_EQ(back->unreadable.begin()->second.number(), db::Error::kUnsupported);
+    EXPECT_EQ(back->unreadable.begin()->second.description(), QStringLiteral("不讀 type 11"));
 
     try {
         (void)db::decodeMdbReply(db::encodeMdbReply(db::Error(7, QStringLiteral("它壞了"))));

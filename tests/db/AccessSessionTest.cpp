@@ -22,14 +22,15 @@ QString connectionText(const QString& path) {
     return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path + ";Persist Security Info=False";
 }
 
-// Opens the file as the program does and reads "select * from abanking".
-db::Recordset readAbanking(const QString& path,
-                           const QString& statement = "select * from abanking") {
+// Opens the file as the program does, with extraKeys (";key=value...") after the connection
+// string, and reads "select * from abanking".
+db::Recordset readAbanking(const QString& path, const QString& statement = "select * from abanking",
+                           const QString& extraKeys = {}) {
     auto connection = std::make_shared<db::Connection>();
     connection->SetConnectionTimeout(30);
     connection->SetCommandTimeout(0);
     connection->SetCursorLocation(db::adUseClient);
-    connection->Open(connectionText(path), {}, {}, -1);
+    connection->Open(connectionText(path) + extraKeys, {}, {}, -1);
     db::Recordset rows;
     rows.Open(statement, connection, db::adOpenUnspecified, db::adLockUnspecified);
     return rows;
@@ -148,6 +149,93 @@ TEST(AccessSession, AMissingColumnIsNamedWhenAskedFor) {
     } catch (const db::Error& error) {
         EXPECT_EQ(error.number(), db::Error::kNotFound);
         EXPECT_TRUE(error.description().contains("AT_DOC")) << error.description().toStdString();
+    }
+}
+
+// The five copied columns are followed by an OLE object, a 20,000-character memo, a single, a
+// yes/no and a currency column.
+TEST(AccessSession, AColumnOfAKindItCannotReadFailsOnlyWhenItsValuesAreRead) {
+    const testsupport::CsvTable expected =
+        testsupport::readCsvFile(testDataPath("ABANKING_extra_columns.csv"));
+    db::Recordset rows = readAbanking(testDataPath("ABANKING_extra_columns.mdb"));
+    QStringList header;
+    for (const auto& name : expected.front()) header << name.value_or(QString());
+    EXPECT_EQ(rows.FieldNames(),
+              header + QStringList({"AT_LOGO", "AT_NOTE", "AT_RATE", "AT_OK", "AT_FEE"}));
+    ASSERT_EQ(rows.RecordCount(), 20);
+    for (int i = 1; i <= 20; ++i, rows.MoveNext()) {
+        const auto& want = expected[static_cast<std::size_t>(i)];
+        for (qsizetype c = 0; c < header.size(); ++c)
+            EXPECT_EQ(rows.Field(header[c]).toText(),
+                      want[static_cast<std::size_t>(c)].value_or(""))
+                << "row " << i << " " << header[c].toStdString();
+        const db::Value note = rows.Field("AT_NOTE");
+        if (i == 3) {
+            EXPECT_TRUE(note.isNull());
+        } else {
+            const QString start = QStringLiteral("備註") + QString::number(i);
+            EXPECT_EQ(note.toText(), start + QString(20'000 - start.size(), u'x')) << "row " << i;
+        }
+        EXPECT_EQ(rows.Field("AT_RATE").toText(), QString::number(i) + ".1") << "row " << i;
+        EXPECT_EQ(rows.Field("AT_OK").toText(), i % 2 == 0 ? "True" : "False") << "row " << i;
+        EXPECT_EQ(rows.Field("AT_FEE").toText(), QString::number(i * 12.5)) << "row " << i;
+        try {
+            (void)rows.Field("at_logo");
+            ADD_FAILURE() << "the OLE object of row " << i << " was read";
+        } catch (const db::Error& error) {
+            EXPECT_EQ(error.number(), db::Error::kUnsupported);
+            EXPECT_EQ(error.description(),
+                      "The Access file ABANKING_extra_columns.mdb has column AT_LOGO of a kind "
+                      "(type 11) that this reader does not read.");
+        }
+    }
+}
+
+// Access 97 keeps text in the Windows code page of the machine that wrote it: Big5 (950) unless
+// the connection string names another, whatever the environment says.
+TEST(AccessSession, ReadsAccess97TextInTheChosenCodePage) {
+    const struct {
+        const char* keys;
+        const char* text;
+    } cases[] = {
+        {"", "臺灣銀行X"},
+        {";Jet3 Code Page=950", "臺灣銀行X"},
+        {"; jet3 code page = 1252 ", "»OÆW»È¦æX"},
+    };
+    const QByteArray savedCharset = qgetenv("MDB_JET3_CHARSET");
+    qputenv("MDB_JET3_CHARSET", "CP1252");  // libmdb's own setting must change nothing
+    for (const auto& c : cases) {
+        db::Recordset rows = readAbanking(testDataPath("jet3_big5.mdb"), "select * from Table1",
+                                          QString::fromUtf8(c.keys));
+        ASSERT_EQ(rows.RecordCount(), 2) << c.keys;
+        rows.MoveNext();
+        EXPECT_EQ(rows.Field("A").toText(), "abcdefg") << c.keys;
+        EXPECT_EQ(rows.Field("B").toText(), QString::fromUtf8(c.text)) << c.keys;
+    }
+    // Jet 4 text is Unicode: no code page applies.
+    EXPECT_EQ(
+        readAbanking(testDataPath("ABANKING.mdb"), "select * from abanking", ";Jet3 Code Page=1252")
+            .Field("BA_NAME")
+            .toText(),
+        QStringLiteral("臺灣測試銀行營業部"));
+    if (savedCharset.isNull())
+        qunsetenv("MDB_JET3_CHARSET");
+    else
+        qputenv("MDB_JET3_CHARSET", savedCharset);
+}
+
+TEST(AccessSession, ACodePageThisSystemCannotReadIsRefusedOnOpening) {
+    for (const char* codePage : {"Big5", "99999", "0", "-950", "950x"}) {
+        try {
+            (void)readAbanking(testDataPath("ABANKING.mdb"), "select * from abanking",
+                               QStringLiteral(";Jet3 Code Page=") + codePage);
+            ADD_FAILURE() << codePage << " was accepted";
+        } catch (const db::Error& error) {
+            EXPECT_EQ(error.number(), db::Error::kBadArgument) << codePage;
+            EXPECT_TRUE(error.description().contains(QStringLiteral("\"%1\"").arg(codePage)))
+                << error.what();
+            EXPECT_TRUE(error.description().contains("code page")) << error.what();
+        }
     }
 }
 

@@ -30,7 +30,38 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{db::Value(0.00001), "1E-05"}, TextCase{db::Value(-0.0), "0"},
                     TextCase{db::Value(QDateTime(QDate(2026, 1, 5), QTime(0, 0))), "2026/01/05"},
                     TextCase{db::Value(QDateTime(QDate(2026, 12, 13), QTime(15, 4, 5))),
-                             "2026/12/13 15:04:05"}));
+                             "2026/12/13 15:04:05"},
+                    // Single precision: the fewest digits that read back as the same number.
+                    TextCase{db::Value(1.1F), "1.1"}, TextCase{db::Value(0.05F), "0.05"},
+                    TextCase{db::Value(20.1F), "20.1"}, TextCase{db::Value(-3.0F), "-3"},
+                    TextCase{db::Value(1234567.0F), "1234567"},
+                    TextCase{db::Value(16777216.0F), "1.6777216E+07"},
+                    TextCase{db::Value(1.0e20F), "1E+20"}, TextCase{db::Value(0.0001F), "0.0001"},
+                    TextCase{db::Value(0.00001F), "1E-05"}, TextCase{db::Value(-0.0F), "0"},
+                    TextCase{db::Value(true), "True"}, TextCase{db::Value(false), "False"}));
+
+// Exact decimals (currency, decimal, numeric) from their stored or driver text.
+class DecimalText : public testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(DecimalText, DropsSuperfluousZerosAndKeepsEveryDigit) {
+    const auto value = db::Value::decimal(GetParam().first);
+    ASSERT_TRUE(value.has_value()) << GetParam().first;
+    EXPECT_EQ(value->toText(), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecimalText,
+    testing::Values(std::pair{"12.5000", "12.5"}, std::pair{"3.5", "3.5"}, std::pair{"0.0000", "0"},
+                    std::pair{"-0.00", "0"}, std::pair{"100", "100"},
+                    std::pair{"-0.0001", "-0.0001"}, std::pair{"007.50", "7.5"},
+                    std::pair{".5", "0.5"}, std::pair{"+2.", "2"},
+                    std::pair{"922337203685477.5807", "922337203685477.5807"},
+                    std::pair{"123456789012345678901234.50", "123456789012345678901234.5"}));
+
+TEST(DecimalText, RefusesWhatIsNotADecimalNumber) {
+    for (const char* text : {"", "-", ".", "1e5", "1.2.3", " 1", "$12.50", "1,000"})
+        EXPECT_FALSE(db::Value::decimal(text).has_value()) << text;
+}
 
 TEST(ValueKinds, NullIsToldApartFromEmptyText) {
     EXPECT_TRUE(db::Value().isNull());
