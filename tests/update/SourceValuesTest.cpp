@@ -17,16 +17,16 @@ TEST_F(UpdateTest, ColumnsThatAreNotCopiedNeverFailTheRun) {
     // An OLE object, a 20,000-character memo, a single, a yes/no and a currency column follow
     // the five copied ones.
     useSourceFile("ABANKING_extra_columns.mdb");
-    makeCompany("QWKO50U0021", OldRows());
-    makeCompany("QWKO50U0022", OldRows());
-    setCompanies({{"T", "U0021"}, {"T", "U0022"}});
+    makeCompany("QWKO50U0032", OldRows());
+    makeCompany("QWKO50U0033", OldRows());
+    setCompanies({{"T", "U0032"}, {"T", "U0033"}});
 
     const bankdir::RunSummary summary = run();
 
     const auto expected = NullsAsEmptyText(ExpectedRows("ABANKING_extra_columns.csv"));
     ASSERT_EQ(expected.size(), 20u);
-    EXPECT_EQ(abankingRows("QWKO50U0021"), expected);
-    EXPECT_EQ(abankingRows("QWKO50U0022"), expected);
+    EXPECT_EQ(abankingRows("QWKO50U0032"), expected);
+    EXPECT_EQ(abankingRows("QWKO50U0033"), expected);
     EXPECT_TRUE(summary.completed);
     EXPECT_EQ(boxes_.texts(),
               QStringList({bankdir::LoadResString(102), bankdir::LoadResString(103)}));
@@ -42,19 +42,19 @@ TEST_F(UpdateTest, ACopiedColumnThatCannotBeReadLeavesTheCompanyAsItWas) {
     ASSERT_EQ(file.peek(1), QByteArray("\x0a"));
     ASSERT_EQ(file.write("\x0b", 1), 1);
     file.close();
-    makeCompany("QWKO50U0023", OldRows());
-    setCompanies({{"T", "U0023"}});
+    makeCompany("QWKO50U0030", OldRows());
+    setCompanies({{"T", "U0030"}});
 
     const bankdir::RunSummary summary = run();
 
-    EXPECT_EQ(abankingRows("QWKO50U0023"), OldRows());
+    // The source is read before any company is touched, so the run ends there.
+    EXPECT_EQ(abankingRows("QWKO50U0030"), OldRows());
     ASSERT_EQ(summary.companies.size(), 1u);
-    EXPECT_EQ(summary.companies[0].outcome, CompanyResult::Outcome::Failed);
+    EXPECT_EQ(summary.companies[0].outcome, CompanyResult::Outcome::NotAttempted);
     EXPECT_EQ(boxes_.texts(),
               QStringList({bankdir::LoadResString(102),
                            "Del_TempFile--->The Access file ABANKING.mdb has column AT_DOC of a "
-                           "kind (type 11) that this reader does not read.",
-                           bankdir::LoadResString(103)}));
+                           "kind (type 11) that this reader does not read."}));
 }
 
 TEST_F(UpdateTest, ValuesOfTheReferenceDatabaseAreWrittenAsTheirDefaultText) {
@@ -66,8 +66,8 @@ TEST_F(UpdateTest, ValuesOfTheReferenceDatabaseAreWrittenAsTheirDefaultText) {
                  {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
                 "BA_NO real, BA_NAME boolean, AT_ENAME numeric(10,4), AT_DCR money, "
                 "AT_DOC double precision");
-    makeCompany("QWKO50U0024", OldRows());
-    setCompanies({{"T", "U0024"}});
+    makeCompany("QWKO50U0031", OldRows());
+    setCompanies({{"T", "U0031"}});
 
     ASSERT_TRUE(run().completed);
     EXPECT_EQ(boxes_.texts(),
@@ -77,7 +77,7 @@ TEST_F(UpdateTest, ValuesOfTheReferenceDatabaseAreWrittenAsTheirDefaultText) {
                                             {"0.05", "False", "0", "3.5", "2.5"},
                                             {"1E+20", "True", "-0.0001", "0", "-1E+20"},
                                             {"", "", "", "", ""}};
-    EXPECT_EQ(abankingRows("QWKO50U0024"), expected);
+    EXPECT_EQ(abankingRows("QWKO50U0031"), expected);
 }
 
 }  // namespace
