@@ -1,0 +1,209 @@
+#include "history/BackupCsv.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <charconv>
+#include <cmath>
+
+#include "db/Error.h"
+#include "history/FileError.h"
+
+namespace bankdir {
+namespace {
+
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
+constexpr auto kLineEnd = "\r\n";
+
+QString quoted(QString text) {
+    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The shortest text that reads back as the same double (sign of -0.0 included), always with a
+// point, an exponent or a name (inf, nan), so that it never reads back as a whole number.
+QString realText(double number) {
+    char buffer[64];
+    const auto end = std::to_chars(std::begin(buffer), std::end(buffer), number).ptr;
+    QString text = QString::fromLatin1(buffer, end - buffer);
+    if (std::isfinite(number) && !text.contains(QLatin1Char('.')) &&
+        !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString fieldText(const db::Value& value) {
+    switch (value.kind()) {
+        case db::Value::Kind::Null:
+            return {};
+        case db::Value::Kind::Text:
+            return quoted(*value.text());
+        case db::Value::Kind::Integer:
+            return QString::number(*value.integer());
+        case db::Value::Kind::Real:
+            return realText(*value.real());
+        case db::Value::Kind::DateTime: {
+            const QDateTime& moment = *value.dateTime();
+            return moment.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') +
+                   moment.time().toString(QStringLiteral("HH:mm:ss.zzz"));
+        }
+    }
+    return {};
+}
+
+QByteArray line(const QStringList& fields) {
+    return fields.join(QLatin1Char(',')).toUtf8() + kLineEnd;
+}
+
+db::Error damaged(qsizetype lineNumber, const QString& reason) {
+    return {kFileAccessError, QStringLiteral("line %1: %2").arg(lineNumber).arg(reason)};
+}
+
+// One field as read: its text, and whether it was quoted (text) or bare (null, number, date).
+struct Field {
+    QString text;
+    bool quoted = false;
+};
+
+// Splits CSV text into records of fields; line counts from 1 and follows line breaks inside
+// quoted fields, so messages name the line an editor shows.
+class CsvReader {
+  public:
+    explicit CsvReader(QString text) : text_(std::move(text)) {}
+
+    [[nodiscard]] bool atEnd() const { return position_ >= text_.size(); }
+    [[nodiscard]] qsizetype line() const { return line_; }
+
+    std::vector<Field> record() {
+        std::vector<Field> fields;
+        for (;;) {
+            fields.push_back(atChar(u'"') ? quotedField() : bareField());
+            if (atChar(u',')) {
+                ++position_;
+                continue;
+            }
+            if (lineEnd()) return fields;
+            if (atEnd())
+                throw damaged(line_, QStringLiteral("the file ends in the middle of a row"));
+            throw damaged(line_, QStringLiteral("unexpected character after a quoted field"));
+        }
+    }
+
+  private:
+    [[nodiscard]] bool atChar(char16_t c) const { return !atEnd() && text_[position_] == c; }
+
+    bool lineEnd() {
+        if (text_.mid(position_, 2) == QLatin1String(kLineEnd)) {
+            position_ += 2;
+        } else if (atChar(u'\n')) {
+            ++position_;
+        } else {
+            return false;
+        }
+        ++line_;
+        return true;
+    }
+
+    Field quotedField() {
+        const qsizetype startLine = line_;
+        Field field{{}, true};
+        ++position_;
+        for (;;) {
+            if (atEnd()) throw damaged(startLine, QStringLiteral("a quoted field is not closed"));
+            const QChar c = text_[position_++];
+            if (c == u'"') {
+                if (!atChar(u'"')) return field;
+                ++position_;
+            } else if (c == u'\n') {
+                ++line_;
+            }
+            field.text += c;
+        }
+    }
+
+    Field bareField() {
+        Field field;
+        while (!atEnd() && !atChar(u',') && !atChar(u'\n') && !atChar(u'\r')) {
+            if (atChar(u'"'))
+                throw damaged(line_, QStringLiteral("a quote inside a field that is not quoted"));
+            field.text += text_[position_++];
+        }
+        return field;
+    }
+
+    QString text_;
+    qsizetype position_ = 0;
+    qsizetype line_ = 1;
+};
+
+db::Value bareValue(const QString& text, qsizetype lineNumber) {
+    static const QRegularExpression wholeNumber(QStringLiteral("^-?[0-9]+$"));
+    static const QRegularExpression dateTime(
+        QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}$"));
+    if (text.isEmpty()) return {};
+    if (wholeNumber.match(text).hasMatch()) {
+        bool ok = false;
+        const qlonglong number = text.toLongLong(&ok);
+        if (ok) return {static_cast<std::int64_t>(number)};
+    } else if (dateTime.match(text).hasMatch()) {
+        const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+        const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss.zzz"));
+        if (date.isValid() && time.isValid()) return {QDateTime(date, time)};
+    } else {
+        // from_chars keeps what a locale-aware reading may lose: the sign of -0.0, inf, nan.
+        const QByteArray latin1 = text.toLatin1();
+        double number = 0;
+        const auto [end, error] =
+            std::from_chars(latin1.constData(), latin1.constData() + latin1.size(), number);
+        if (error == std::errc() && end == latin1.constData() + latin1.size()) return {number};
+    }
+    throw damaged(lineNumber, QStringLiteral("\"%1\" is neither a number nor a date-time (text "
+                                             "values are quoted)")
+                                  .arg(text));
+}
+
+}  // namespace
+
+QByteArray WriteBackupCsv(const db::RowSet& table) {
+    QStringList header;
+    for (const QString& column : table.columns) header << quoted(column);
+    QByteArray bytes = line(header);
+    QStringList fields;
+    for (const db::Row& row : table.rows) {
+        fields.clear();
+        for (const db::Value& value : row) fields << fieldText(value);
+        bytes += line(fields);
+    }
+    return bytes;
+}
+
+db::RowSet ReadBackupCsv(const QByteArray& utf8) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(utf8);
+    if (decoder.hasError())
+        throw db::Error(kFileAccessError, QStringLiteral("it is not UTF-8 text"));
+    CsvReader reader(std::move(text));
+    if (reader.atEnd())
+        throw damaged(1, QStringLiteral("the header line of column names is missing"));
+
+    db::RowSet table;
+    for (const Field& field : reader.record()) {
+        if (field.text.isEmpty()) throw damaged(1, QStringLiteral("a column name is empty"));
+        table.columns << field.text;
+    }
+    while (!reader.atEnd()) {
+        const qsizetype lineNumber = reader.line();
+        const std::vector<Field> fields = reader.record();
+        if (std::ssize(fields) != table.columns.size())
+            throw damaged(lineNumber, QStringLiteral("%1 fields where the header names %2 columns")
+                                          .arg(fields.size())
+                                          .arg(table.columns.size()));
+        db::Row row;
+        row.reserve(fields.size());
+        for (const Field& field : fields)
+            row.push_back(field.quoted ? db::Value(field.text) : bareValue(field.text, lineNumber));
+        table.rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+}  // namespace bankdir

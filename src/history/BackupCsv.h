@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+
+#include "db/Backend.h"
+
+namespace bankdir {
+
+// The text form of a table backup: CSV (RFC 4180) in UTF-8 with CRLF line ends, a header line
+// of column names, then one line per row. Every value reads back as exactly the value written:
+//   NULL                an empty, unquoted field:       ,,
+//   text                always quoted, "" inside:       "O""Neil"   ""  (empty text)
+//   whole number        unquoted decimal digits:        -42
+//   floating point      unquoted, shortest exact form:  0.1  2.0  1e+20  inf  nan
+//   date-time           unquoted ISO 8601, milliseconds: 2024-01-02T03:04:05.678
+QByteArray WriteBackupCsv(const db::RowSet& table);
+
+// Reads what WriteBackupCsv wrote. Throws db::Error saying where and why the text is damaged:
+// not UTF-8, an unterminated quote, a row with another number of fields than the header, an
+// unquoted field that is no number or date-time, a missing line end after the last row.
+db::RowSet ReadBackupCsv(const QByteArray& utf8);
+
+}  // namespace bankdir

@@ -1,0 +1,30 @@
+#include "history/CompanyTable.h"
+
+#include "db/Error.h"
+#include "db/StatementTemplate.h"
+
+namespace bankdir {
+
+QString CompanyTable(const QString& database) {
+    if (!db::IsPlainIdentifier(database))
+        throw db::Error(db::Error::kBadArgument,
+                        QStringLiteral("The company database name \"%1\" is not a plain name "
+                                       "(letters, digits and underscores).")
+                            .arg(database));
+    return database + QStringLiteral(".dbo.abanking");
+}
+
+QStringList TableColumns(db::Connection& connection, const QString& table) {
+    return connection.session()
+        .query(QStringLiteral("select * from %1 where 1 = 0").arg(table), {},
+               connection.CommandTimeout())
+        .columns;
+}
+
+long TableRowCount(db::Connection& connection, const QString& table) {
+    const db::RowSet result = connection.session().query(
+        QStringLiteral("select count(*) from %1").arg(table), {}, connection.CommandTimeout());
+    return static_cast<long>(result.rows.at(0).at(0).toText().toLongLong());
+}
+
+}  // namespace bankdir

@@ -1,0 +1,39 @@
+#include "history/StateFolder.h"
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <cerrno>
+
+#include "history/FileError.h"
+
+namespace bankdir {
+
+QString StateFolder() {
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(base))
+        base = QDir(QDir::homePath()).filePath(QStringLiteral(".local/state"));
+    return QDir(base).filePath(QStringLiteral("abanking-update"));
+}
+
+QString BackupsFolder() {
+    return QDir(StateFolder()).filePath(QStringLiteral("backups"));
+}
+
+QString RunLogPath() {
+    return QDir(StateFolder()).filePath(QStringLiteral("runs.log"));
+}
+
+void MakePrivateFolder(const QString& folder) {
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (QFileInfo(path).isDir()) return;
+    const QString parent = QFileInfo(path).path();
+    if (parent != path) MakePrivateFolder(parent);
+    if (::mkdir(QFile::encodeName(path).constData(), S_IRWXU) != 0 && errno != EEXIST)
+        throw FileError(QStringLiteral("Cannot create the folder"), path, errno);
+    if (!QFileInfo(path).isDir())
+        throw FileError(QStringLiteral("Cannot create the folder"), path, EEXIST);
+}
+
+}  // namespace bankdir

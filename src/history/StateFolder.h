@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace bankdir {
+
+// The program's own folder of state kept between runs: $XDG_STATE_HOME/abanking-update, or
+// ~/.local/state/abanking-update when XDG_STATE_HOME is unset, empty or not an absolute path.
+QString StateFolder();
+
+// <state>/backups, which holds one folder of table backups per run.
+QString BackupsFolder();
+
+// <state>/runs.log, one JSON line per company of every run.
+QString RunLogPath();
+
+// Creates folder and every missing folder above it, each readable by its owner only (0700);
+// folders that exist are left as they are. Throws db::Error naming the folder that could not be
+// made.
+void MakePrivateFolder(const QString& folder);
+
+}  // namespace bankdir

@@ -1,0 +1,41 @@
+#include "history/TableBackup.h"
+
+#include <QFile>
+
+#include "db/Error.h"
+#include "history/BackupCsv.h"
+#include "history/CompanyTable.h"
+#include "history/DurableFile.h"
+#include "history/FileError.h"
+
+namespace bankdir {
+
+long BackUpCompanyTable(db::Connection& connection, const QString& database, const QString& file) {
+    const db::RowSet rows =
+        connection.session().query(QStringLiteral("select * from %1").arg(CompanyTable(database)),
+                                   {}, connection.CommandTimeout());
+    WriteFileDurably(file, WriteBackupCsv(rows));
+    return static_cast<long>(rows.rows.size());
+}
+
+db::RowSet ReadCompanyBackup(const QString& file) {
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly))
+        throw db::Error(
+            kFileAccessError,
+            QStringLiteral("Cannot read the backup file %1: %2").arg(file, input.errorString()));
+    const QByteArray bytes = input.readAll();
+    if (input.error() != QFileDevice::NoError)
+        throw db::Error(
+            kFileAccessError,
+            QStringLiteral("Cannot read the backup file %1: %2").arg(file, input.errorString()));
+    try {
+        return ReadBackupCsv(bytes);
+    } catch (const db::Error& damage) {
+        throw db::Error(
+            damage.number(),
+            QStringLiteral("The backup file %1 is damaged: %2").arg(file, damage.description()));
+    }
+}
+
+}  // namespace bankdir

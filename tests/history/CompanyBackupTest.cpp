@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "common/CommonDatabase.h"
+#include "db/Error.h"
+#include "history/BackupCsv.h"
+#include "history/RestoreCompany.h"
+#include "history/TableBackup.h"
+#include "support/TestServer.h"
+
+namespace historytest {
+namespace {
+
+using testsupport::queryRows;
+
+const QString kDatabase = QStringLiteral("QWKO50HIST01");
+// The five copied columns plus columns of other kinds that a company's table may have.
+const QString kColumns = QStringLiteral(
+    "BA_NO varchar(10), BA_NAME varchar(60), AT_ENAME varchar(120), AT_DCR varchar(60), "
+    "AT_DOC varchar(60), AT_COUNT integer, AT_RATE numeric(12,4), AT_SINCE timestamp, "
+    "AT_SCORE double precision");
+const QString kAllRows = QStringLiteral("SELECT * FROM dbo.abanking ORDER BY ctid");
+
+void FillCompany() {
+    testsupport::runSql(kDatabase, R"(DELETE FROM dbo.abanking;
+INSERT INTO dbo.abanking VALUES
+ ('0040037', '臺灣測試銀行營業部', 'O''Neil, "Ltd"', '', NULL, 7, 12.3400, '2024-02-29 23:59:58.007', 0.1),
+ (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+ ('', '  blanks  ', E'two\r\nlines', 'x', 'y', -2147483648, -0.0001, '1900-01-01 00:00:00', 1e300),
+ ('0040058', '第一', 'First', '臺北市', '02', 0, 99999999.9999, '2026-12-13 04:05:06.999', -2.5);
+)");
+}
+
+class CompanyBackupTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { testsupport::createCompanyDatabase(kDatabase, kColumns); }
+    void SetUp() override {
+        FillCompany();
+        before_ = queryRows(kDatabase, kAllRows);
+        connection_ = commontest::OpenConnection(kDatabase);
+    }
+
+    // Backs the company's table up into the test's folder and returns the file.
+    QString BackUp() {
+        const QString file = folder_.filePath(kDatabase + ".csv");
+        EXPECT_EQ(bankdir::BackUpCompanyTable(*connection_, kDatabase, file), 4);
+        return file;
+    }
+
+    QTemporaryDir folder_;
+    testsupport::CsvTable before_;
+    db::ConnectionPtr connection_;
+};
+
+TEST_F(CompanyBackupTest, TheBackupHoldsEveryColumnOfEveryRowAsTheServerHasIt) {
+    const QString file = BackUp();
+    const db::RowSet expected =
+        connection_->session().query("select * from " + kDatabase + ".dbo.abanking", {}, 30);
+    const db::RowSet backup = bankdir::ReadCompanyBackup(file);
+    EXPECT_EQ(backup.columns, expected.columns);
+    EXPECT_EQ(backup.columns.size(), 9);
+    EXPECT_EQ(backup.rows, expected.rows);
+
+    QFile text(file);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = text.readAll().split('\n');
+    EXPECT_EQ(lines[0],
+              "\"ba_no\",\"ba_name\",\"at_ename\",\"at_dcr\",\"at_doc\",\"at_count\","
+              "\"at_rate\",\"at_since\",\"at_score\"\r");
+    EXPECT_EQ(lines[1],
+              "\"0040037\",\"臺灣測試銀行營業部\",\"O'Neil, \"\"Ltd\"\"\",\"\",,7,"
+              "\"12.3400\",2024-02-29T23:59:58.007,0.1\r");
+    EXPECT_EQ(lines[2], ",,,,,,,,\r");
+}
+
+TEST_F(CompanyBackupTest, ARestoreBringsBackExactlyTheRowsOfTheBackup) {
+    const QString file = BackUp();
+    testsupport::runSql(kDatabase,
+                        "DELETE FROM dbo.abanking WHERE ba_no = '0040037';"
+                        "INSERT INTO dbo.abanking (ba_no) VALUES ('1'), ('2'), ('3');");
+
+    const bankdir::RestoreCounts counts =
+        bankdir::RestoreCompanyTable(*connection_, kDatabase, file);
+
+    EXPECT_EQ(counts.rowsBefore, 6);
+    EXPECT_EQ(counts.rowsAfter, 4);
+    EXPECT_EQ(queryRows(kDatabase, kAllRows), before_);
+}
+
+TEST_F(CompanyBackupTest, AColumnOrderOtherThanTheTablesIsRestoredByName) {
+    const QString file = folder_.filePath("reordered.csv");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(
+        "\"AT_SCORE\",\"at_since\",\"AT_RATE\",\"AT_COUNT\",\"AT_DOC\",\"AT_DCR\","
+        "\"AT_ENAME\",\"BA_NAME\",\"BA_NO\"\r\n"
+        "1.5,2024-01-02T03:04:05.000,\"1.25\",3,,\"\",\"e\",\"n\",\"9\"\r\n");
+    out.close();
+    bankdir::RestoreCompanyTable(*connection_, kDatabase, file);
+    EXPECT_EQ(queryRows(kDatabase, kAllRows),
+              (testsupport::CsvTable{
+                  {"9", "n", "e", "", std::nullopt, "3", "1.2500", "2024-01-02 03:04:05", "1.5"}}));
+}
+
+TEST_F(CompanyBackupTest, ABackupThatCannotBeUsedChangesNothing) {
+    const QString good = BackUp();
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray content = goodFile.readAll();
+    const QByteArray header = content.left(content.indexOf('\n') + 1);
+    const struct {
+        const char* name;
+        QByteArray text;  // empty: no file at all
+        QString setUp;    // SQL run on the company first
+        const char* message;
+    } cases[] = {
+        {"missing file", {}, {}, "Cannot read the backup file"},
+        {"cut short", content.left(content.size() - 5), {}, "is damaged: line 6: the file ends"},
+        {"not UTF-8", header + "\"\xff\",,,,,,,,\r\n", {}, "is damaged: it is not UTF-8 text"},
+        {"a column the table lacks",
+         "\"ba_no\",\"ba_extra\"\r\n\"1\",\"2\"\r\n",
+         {},
+         "no longer match the table QWKO50HIST01.dbo.abanking: the table has no column "
+         "\"ba_extra\""},
+        {"a column the backup lacks", content, "ALTER TABLE dbo.abanking ADD at_new integer;",
+         "the backup has no column at_new"},
+        {"a column named twice", "\"ba_no\",\"BA_NO\"\r\n\"1\",\"2\"\r\n", {}, "is named twice"},
+        {"a name that is no plain name",
+         "\"ba_no; drop table x\"\r\n\"1\"\r\n",
+         {},
+         "the table has no column"},
+        // Rows are deleted and some written before the server refuses a value: rolled back.
+        {"a value too long for its column",
+         content + "\"01234567890123\",,,,,,,,\r\n",
+         {},
+         "value too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillCompany();
+        testsupport::runSql(kDatabase, "ALTER TABLE dbo.abanking DROP COLUMN IF EXISTS at_new;");
+        if (!c.setUp.isEmpty()) testsupport::runSql(kDatabase, c.setUp);
+        const QString expected = testsupport::writeCsv(queryRows(kDatabase, kAllRows));
+        const QString file = folder_.filePath(QStringLiteral("case.csv"));
+        QFile::remove(file);
+        if (!c.text.isEmpty()) {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.text);
+        }
+        try {
+            bankdir::RestoreCompanyTable(*connection_, kDatabase, file);
+            ADD_FAILURE() << "restored";
+        } catch (const db::Error& error) {
+            EXPECT_TRUE(error.description().contains(QString::fromUtf8(c.message)))
+                << error.description().toStdString();
+        }
+        EXPECT_EQ(testsupport::writeCsv(queryRows(kDatabase, kAllRows)), expected);
+    }
+    testsupport::runSql(kDatabase, "ALTER TABLE dbo.abanking DROP COLUMN IF EXISTS at_new;");
+}
+
+TEST_F(CompanyBackupTest, ABackupThatCannotBeWrittenIsReportedAndLeavesNoFile) {
+    const QString file = folder_.filePath(kDatabase + ".csv");
+    ASSERT_TRUE(QDir(folder_.path()).mkdir(kDatabase + ".csv"));
+    try {
+        bankdir::BackUpCompanyTable(*connection_, kDatabase, file);
+        FAIL() << "no error";
+    } catch (const db::Error& error) {
+        EXPECT_EQ(error.description(), "Cannot write the file " + file + ": Is a directory");
+    }
+    EXPECT_TRUE(QDir(folder_.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_THROW(bankdir::BackUpCompanyTable(*connection_, "QWKO50HIST01;drop", file), db::Error);
+}
+
+}  // namespace
+}  // namespace historytest
