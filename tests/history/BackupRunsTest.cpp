@@ -35,8 +35,8 @@ TEST_F(StateFolderTest, PruningKeepsTheNewestRunsAndNothingElseIsTouched) {
     // Twelve runs, two of them in one second, made in shuffled order.
     QStringList runs;
     for (int minute = 11; minute >= 1; --minute)
-        runs << MakeRunBackupFolder(backups, kStart.addSecs(60 * minute));
-    runs << MakeRunBackupFolder(backups, kStart.addSecs(60 * 11));
+        runs << MakeRunBackupFolder(backups, kStart.addSecs(qint64{60} * minute));
+    runs << MakeRunBackupFolder(backups, kStart.addSecs(qint64{60} * 11));
     for (const QString& run : runs) bankdir::MakePrivateFolder(run + "/inner");
     ASSERT_TRUE(QDir(backups).mkdir("keep-me"));
     QFile other(backups + "/20200101-000000.csv");

@@ -45,7 +45,7 @@ class CompanyBackupTest : public testing::Test {
 
     // Backs the company's table up into the test's folder and returns the file.
     QString BackUp() {
-        const QString file = folder_.filePath(kDatabase + ".csv");
+        QString file = folder_.filePath(kDatabase + ".csv");
         EXPECT_EQ(bankdir::BackUpCompanyTable(*connection_, kDatabase, file), 4);
         return file;
     }
