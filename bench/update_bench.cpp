@@ -106,6 +106,9 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir programFolder;
+    // The run's backups and log go to a folder of the benchmark's own.
+    QTemporaryDir stateHome;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));
     QDir(programFolder.path()).mkdir("DATA");
     QFile::copy(
         QDir(testsupport::testDataPath(".")).absoluteFilePath("../../src/startup/logins.ini"),

@@ -57,6 +57,14 @@ QString MakeRunBackupFolder(const QString& backupsFolder, const QDateTime& start
     }
 }
 
+RunBackupFolder::RunBackupFolder(QString backupsFolder, QDateTime start)
+    : backupsFolder_(std::move(backupsFolder)), start_(std::move(start)) {}
+
+QString RunBackupFolder::fileFor(const QString& database) {
+    if (path_.isEmpty()) path_ = MakeRunBackupFolder(backupsFolder_, start_);
+    return QDir(path_).filePath(database + QStringLiteral(".csv"));
+}
+
 QStringList PruneRunBackupFolders(const QString& backupsFolder, int keep) {
     QStringList failures;
     const QStringList folders = runFolders(backupsFolder);

@@ -17,6 +17,23 @@ int KeptBackupRuns();
 // readable by its owner only. Returns its path; throws db::Error when it cannot be made.
 QString MakeRunBackupFolder(const QString& backupsFolder, const QDateTime& start);
 
+// The backup folder of one run, made when the first company is backed up, so a run that backs
+// nothing up leaves no folder.
+class RunBackupFolder {
+  public:
+    RunBackupFolder(QString backupsFolder, QDateTime start);
+    // The file for database's backup, <run folder>/<database>.csv; makes the run folder on first
+    // use. Throws db::Error when it cannot be made (asked again for the next company).
+    QString fileFor(const QString& database);
+    // The run folder, empty until made.
+    [[nodiscard]] const QString& path() const { return path_; }
+
+  private:
+    QString backupsFolder_;
+    QDateTime start_;
+    QString path_;
+};
+
 // Removes every run folder of backupsFolder except the newest keep (by name, which is by start
 // time). Only folders named as MakeRunBackupFolder names them are touched. Returns a description
 // of each folder that could not be removed.

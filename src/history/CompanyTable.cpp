@@ -1,18 +1,6 @@
 #include "history/CompanyTable.h"
 
-#include "db/Error.h"
-#include "db/StatementTemplate.h"
-
 namespace bankdir {
-
-QString CompanyTable(const QString& database) {
-    if (!db::IsPlainIdentifier(database))
-        throw db::Error(db::Error::kBadArgument,
-                        QStringLiteral("The company database name \"%1\" is not a plain name "
-                                       "(letters, digits and underscores).")
-                            .arg(database));
-    return database + QStringLiteral(".dbo.abanking");
-}
 
 QStringList TableColumns(db::Connection& connection, const QString& table) {
     return connection.session()

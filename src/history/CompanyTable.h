@@ -7,9 +7,8 @@
 
 namespace bankdir {
 
-// "<database>.dbo.abanking". The name goes into statements unquoted, so a database name that is
-// not plain (letters, digits, underscores) is refused with db::Error.
-QString CompanyTable(const QString& database);
+// Queries on a company's bank table; table is a name checked to stand unquoted in a statement
+// (CheckedBankTable).
 
 // The column names of table as the server reports them, in table order.
 QStringList TableColumns(db::Connection& connection, const QString& table);

@@ -4,16 +4,14 @@
 
 #include "db/Error.h"
 #include "history/BackupCsv.h"
-#include "history/CompanyTable.h"
 #include "history/DurableFile.h"
 #include "history/FileError.h"
 
 namespace bankdir {
 
-long BackUpCompanyTable(db::Connection& connection, const QString& database, const QString& file) {
-    const db::RowSet rows =
-        connection.session().query(QStringLiteral("select * from %1").arg(CompanyTable(database)),
-                                   {}, connection.CommandTimeout());
+long BackUpCompanyTable(db::Connection& connection, const QString& table, const QString& file) {
+    const db::RowSet rows = connection.session().query(
+        QStringLiteral("select * from %1").arg(table), {}, connection.CommandTimeout());
     WriteFileDurably(file, WriteBackupCsv(rows));
     return static_cast<long>(rows.rows.size());
 }

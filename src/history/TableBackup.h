@@ -7,12 +7,13 @@
 
 namespace bankdir {
 
-// Writes every row and every column of <database>.dbo.abanking, read through connection (inside
-// the caller's transaction, so the rows are the ones about to be replaced), to file in the
+// Writes every row and every column of table (e.g. QWKO500001.dbo.abanking, checked by
+// CheckedBankTable), read through connection inside the caller's transaction after its lock, so
+// the rows are exactly the ones about to be replaced, to file in the
 // backup form (see BackupCsv.h), durably and readable by its owner only. Returns the number of
 // rows. Throws db::Error when the table cannot be read or the file cannot be written; file is
 // then absent or as it was.
-long BackUpCompanyTable(db::Connection& connection, const QString& database, const QString& file);
+long BackUpCompanyTable(db::Connection& connection, const QString& table, const QString& file);
 
 // Reads a whole backup file back. Throws db::Error naming the file and what is wrong with it.
 db::RowSet ReadCompanyBackup(const QString& file);

@@ -3,6 +3,8 @@
 #include "db/Error.h"
 #include "db/Recordset.h"
 #include "db/StatementTemplate.h"
+#include "history/CompanyTable.h"
+#include "history/TableBackup.h"
 #include "startup/Globals.h"
 #include "startup/MessageBox.h"
 #include "startup/MessageTexts.h"
@@ -35,6 +37,14 @@ long CopyRows(ProgressWindow& window, const SourceDirectory& source, const QStri
     return count;
 }
 
+// Fails unless table has every column that is copied.
+void RequireBankColumns(const QStringList& columns, const QString& table) {
+    for (const QString& column : BankColumns())
+        if (!columns.contains(column, Qt::CaseInsensitive))
+            throw db::Error(db::Error::kNotFound,
+                            QStringLiteral("The table %1 has no column %2.").arg(table, column));
+}
+
 }  // namespace
 
 QString CheckedBankTable(const QString& database) {
@@ -52,15 +62,35 @@ void ReportReplaceFailure(const QString& description) {
            LoadResString(kTitleText));
 }
 
-ReplaceOutcome ReplaceBankTable(ProgressWindow& window, const SourceDirectory& source) {
+ReplaceOutcome ReplaceBankTable(ProgressWindow& window, const SourceDirectory& source,
+                                const ReplaceOptions& options) {
     bool inTransaction = false;
+    ReplaceOutcome outcome;
     try {
         const QString table = CheckedBankTable(CurrentDatabase);
         if (!CompanyConnection)
             throw db::Error(db::Error::kClosed, QStringLiteral("There is no company connection."));
+        const QString backupFile = options.backups != nullptr && !options.dryRun
+                                       ? options.backups->fileFor(CurrentDatabase)
+                                       : QString();
         CompanyConnection->BeginTrans();
         inTransaction = true;
         LockBankTable(*CompanyConnection, table);
+        // The backup holds exactly the rows the delete removes: the table is locked.
+        if (backupFile.isEmpty()) {
+            outcome.rowsBefore = TableRowCount(*CompanyConnection, table);
+        } else {
+            outcome.rowsBefore = BackUpCompanyTable(*CompanyConnection, table, backupFile);
+            outcome.backupFile = backupFile;
+        }
+        if (options.dryRun) {
+            RequireBankColumns(TableColumns(*CompanyConnection, table), table);
+            inTransaction = false;
+            CompanyConnection->RollbackTrans();
+            outcome.replaced = true;
+            outcome.rows = static_cast<long>(source.rows.size());
+            return outcome;
+        }
         CompanyConnection->Execute(QStringLiteral(" Delete from ") + table, -1);
         window.ShowProgress(50, {});
         window.setTitleCaption(QStringLiteral("abanking"));
@@ -68,7 +98,9 @@ ReplaceOutcome ReplaceBankTable(ProgressWindow& window, const SourceDirectory& s
         CompanyConnection->CommitTrans();
         inTransaction = false;
         window.ShowProgress(100, {});
-        return {true, rows, {}};
+        outcome.replaced = true;
+        outcome.rows = rows;
+        return outcome;
     } catch (const db::Error& failure) {
         if (inTransaction) {
             try {
@@ -78,7 +110,8 @@ ReplaceOutcome ReplaceBankTable(ProgressWindow& window, const SourceDirectory& s
             }
         }
         ReportReplaceFailure(failure.description());
-        return {false, 0, failure.description()};
+        outcome.description = failure.description();
+        return outcome;
     }
 }
 

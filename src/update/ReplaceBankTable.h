@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
+#include "history/BackupRuns.h"
 #include "update/ProgressWindow.h"
 #include "update/SourceDirectory.h"
 
@@ -10,8 +12,18 @@ namespace bankdir {
 // How one company's replacement ended.
 struct ReplaceOutcome {
     bool replaced = false;
-    long rows = 0;        // rows written when replaced
-    QString description;  // what failed otherwise
+    long rows = 0;                   // rows written when replaced
+    QString description;             // what failed otherwise
+    std::optional<long> rowsBefore;  // the company's rows before, when they were counted
+    QString backupFile;              // where they were backed up; empty when not
+};
+
+// How a company's replacement is done.
+struct ReplaceOptions {
+    // Check and count only: lock, count the rows, check the table's columns, then roll back.
+    bool dryRun = false;
+    // Where each company's rows are backed up before they are deleted; no backup when null.
+    RunBackupFolder* backups = nullptr;
 };
 
 // The table statements work on for database: database.dbo.abanking. Throws db::Error, before
@@ -22,10 +34,11 @@ QString CheckedBankTable(const QString& database);
 void ReportReplaceFailure(const QString& description);
 
 // Replaces every row of abanking in CurrentDatabase, through CompanyConnection, with the rows
-// of source. The table is locked, emptied and filled in one transaction, so a failure leaves the
-// company's rows as they were and a second run at the same time waits and then replaces them
-// again. A failure is reported (ReportReplaceFailure) and returned; it never reaches the caller
-// as an exception.
-ReplaceOutcome ReplaceBankTable(ProgressWindow& window, const SourceDirectory& source);
+// of source. The table is locked, backed up (options.backups), emptied and filled in one
+// transaction, so a failure, a backup that cannot be written included, leaves the company's rows
+// as they were, and a second run at the same time waits and then replaces them again. A failure
+// is reported (ReportReplaceFailure) and returned; it never reaches the caller as an exception.
+ReplaceOutcome ReplaceBankTable(ProgressWindow& window, const SourceDirectory& source,
+                                const ReplaceOptions& options = {});
 
 }  // namespace bankdir

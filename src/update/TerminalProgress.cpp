@@ -12,9 +12,21 @@ constexpr qint64 kRedrawMilliseconds = 100;
 constexpr auto kLineStart = "\r";
 constexpr auto kEraseToEnd = "\x1b[K";
 
+// The progress drawing on standard error, so that other output there can clear its line first.
+TerminalProgress* onStandardError = nullptr;
+
 }  // namespace
 
 TerminalProgress::TerminalProgress(QIODevice* terminal) : terminal_(terminal) {}
+
+TerminalProgress::~TerminalProgress() {
+    clear();
+    if (onStandardError == this) onStandardError = nullptr;
+}
+
+void TerminalProgress::ClearStandardErrorLine() {
+    if (onStandardError != nullptr) onStandardError->clear();
+}
 
 std::unique_ptr<TerminalProgress> TerminalProgress::OnStandardError() {
     if (::isatty(STDERR_FILENO) == 0) return std::make_unique<TerminalProgress>(nullptr);
@@ -23,6 +35,7 @@ std::unique_ptr<TerminalProgress> TerminalProgress::OnStandardError() {
         return std::make_unique<TerminalProgress>(nullptr);
     auto progress = std::make_unique<TerminalProgress>(file.get());
     progress->ownedTerminal_ = std::move(file);
+    onStandardError = progress.get();
     return progress;
 }
 

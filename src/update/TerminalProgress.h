@@ -5,6 +5,8 @@
 #include <QString>
 #include <memory>
 
+#include "update/ProgressWindow.h"
+
 namespace bankdir {
 
 // The progress of an unattended run on one line of a terminal, redrawn in place:
@@ -23,6 +25,13 @@ class TerminalProgress {
     void showRows(long copied, long total);
     // Clears the line, before other text goes to the terminal and at the end of a run.
     void clear();
+    // Clears the line of the progress that is drawing on standard error, if any, so that a
+    // message written there starts on a clean line.
+    static void ClearStandardErrorLine();
+
+    ~TerminalProgress();
+    TerminalProgress(const TerminalProgress&) = delete;
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
 
   private:
     void draw(const QString& text);
@@ -32,6 +41,34 @@ class TerminalProgress {
     QString company_;
     QElapsedTimer sinceDrawn_;
     bool shown_ = false;
+};
+
+// The window of a run, with the rows copied also shown on a terminal progress line.
+class TerminalEchoWindow : public ProgressWindow {
+  public:
+    TerminalEchoWindow(ProgressWindow& window, TerminalProgress& terminal)
+        : window_(window), terminal_(terminal) {}
+
+    [[nodiscard]] QString serverName() const override { return window_.serverName(); }
+    void setDatabaseCaption(const QString& text) override { window_.setDatabaseCaption(text); }
+    void setTitleCaption(const QString& text) override { window_.setTitleCaption(text); }
+    [[nodiscard]] float barMaximum() const override { return window_.barMaximum(); }
+    void setBarMaximum(float maximum) override { window_.setBarMaximum(maximum); }
+    void setBarValue(float value) override {
+        window_.setBarValue(value);
+        terminal_.showRows(static_cast<long>(value), static_cast<long>(window_.barMaximum()));
+    }
+    void Processing(std::int32_t lngValue, const QString& strTitle) override {
+        window_.Processing(lngValue, strTitle);
+    }
+    void ShowProgress(std::int32_t value, const QString& title) override {
+        window_.ShowProgress(value, title);
+    }
+    void EnableButtons(bool enabled) override { window_.EnableButtons(enabled); }
+
+  private:
+    ProgressWindow& window_;
+    TerminalProgress& terminal_;
 };
 
 }  // namespace bankdir

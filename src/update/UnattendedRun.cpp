@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "update/TerminalProgress.h"
+
 namespace bankdir {
 
 int UnattendedMessageBox::show(const QString& text, int flags, const QString& title) {
     if ((flags & vbYesNo) == vbYesNo) return vbYes;
+    TerminalProgress::ClearStandardErrorLine();
     std::fprintf(stderr, "%s\n", qUtf8Printable(MessageLine(text, title)));
     std::fflush(stderr);
     return vbOK;
@@ -17,13 +20,18 @@ void PrintRunSummary(const RunSummary& summary, QTextStream& out) {
         out << company.database << ' ';
         switch (company.outcome) {
             case CompanyResult::Outcome::Replaced:
-                out << "replaced " << company.rows << " rows";
+                if (summary.dryRun)
+                    out << "would replace " << company.rowsBefore.value_or(0) << " rows with "
+                        << company.rows << " rows";
+                else
+                    out << "replaced " << company.rows << " rows";
                 break;
             case CompanyResult::Outcome::Skipped:
                 out << "skipped";
                 break;
             case CompanyResult::Outcome::Failed:
-                out << "failed: " << SingleLine(company.description);
+                out << (summary.dryRun ? "would fail: " : "failed: ")
+                    << SingleLine(company.description);
                 break;
             case CompanyResult::Outcome::NotAttempted:
                 out << "not attempted: " << SingleLine(company.description);

@@ -4,13 +4,17 @@
 
 #include "db/Error.h"
 #include "db/Recordset.h"
+#include "history/BackupRuns.h"
+#include "history/StateFolder.h"
 #include "startup/Globals.h"
 #include "startup/MessageBox.h"
 #include "startup/MessageTexts.h"
 #include "startup/ServerConnections.h"
 #include "update/CompanyDatabase.h"
 #include "update/ReplaceBankTable.h"
+#include "update/RunRecord.h"
 #include "update/SourceDirectory.h"
+#include "update/TerminalProgress.h"
 
 namespace bankdir {
 namespace {
@@ -48,17 +52,20 @@ CompanyResult Skipped(const CompanyRow& company) {
     return {QStringLiteral("kind \"%1\", key \"%2\"").arg(company.kind, company.key),
             CompanyResult::Outcome::Skipped,
             0,
+            {},
+            {},
             {}};
 }
 
 CompanyResult Failed(const QString& description) {
-    return {CurrentDatabase, CompanyResult::Outcome::Failed, 0, description};
+    return {CurrentDatabase, CompanyResult::Outcome::Failed, 0, description, {}, {}};
 }
 
 // One company: its database named from the row, refused before any connection when the name
 // cannot stand in a statement, then connected to and replaced.
 CompanyResult ProcessCompany(ProgressWindow& window, const SourceDirectory& source,
-                             const CompanyRow& company, bool* serverUnreachable) {
+                             const ReplaceOptions& options, const CompanyRow& company,
+                             bool* serverUnreachable) {
     const auto database = CompanyDatabaseName(company.kind, company.key);
     if (!database) return Skipped(company);
     CurrentDatabase = *database;
@@ -75,10 +82,31 @@ CompanyResult ProcessCompany(ProgressWindow& window, const SourceDirectory& sour
         *serverUnreachable = true;
         return Failed(connectFailure->description());
     }
-    const ReplaceOutcome outcome = ReplaceBankTable(window, source);
-    if (outcome.replaced)
-        return {CurrentDatabase, CompanyResult::Outcome::Replaced, outcome.rows, {}};
-    return Failed(connectFailure ? connectFailure->description() : outcome.description);
+    const ReplaceOutcome outcome = ReplaceBankTable(window, source, options);
+    CompanyResult result = outcome.replaced ? CompanyResult{CurrentDatabase,
+                                                            CompanyResult::Outcome::Replaced,
+                                                            outcome.rows,
+                                                            {},
+                                                            {},
+                                                            {}}
+                                            : Failed(connectFailure ? connectFailure->description()
+                                                                    : outcome.description);
+    result.rowsBefore = outcome.rowsBefore;
+    result.backupFile = outcome.backupFile;
+    return result;
+}
+
+// The name a company goes by in the run's output: its database, or its kind and key.
+QString CompanyLabel(const CompanyRow& company) {
+    const auto database = CompanyDatabaseName(company.kind, company.key);
+    return database ? *database : Skipped(company).database;
+}
+
+// Removes the backups of runs before the last KeptBackupRuns(); a folder that cannot be removed
+// is reported and kept.
+void PruneOldBackups() {
+    for (const QString& failure : PruneRunBackupFolders(BackupsFolder(), KeptBackupRuns()))
+        MsgBox(failure, vbInformation, LoadResString(kTitle));
 }
 
 // The companies after the run stopped early, named as the run would have named them.
@@ -90,14 +118,20 @@ void AddNotAttempted(RunSummary& summary, const std::vector<CompanyRow>& compani
             summary.companies.push_back(Skipped(companies[i]));
             continue;
         }
-        summary.companies.push_back({*database, CompanyResult::Outcome::NotAttempted, 0, reason});
+        summary.companies.push_back(
+            {*database, CompanyResult::Outcome::NotAttempted, 0, reason, {}, {}});
     }
 }
 
 }  // namespace
 
-RunSummary cmdBegin_Click(ProgressWindow& window) {
+RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options) {
     RunSummary summary;
+    summary.dryRun = options.dryRun;
+    std::unique_ptr<TerminalProgress> terminal = options.unattended
+                                                     ? TerminalProgress::OnStandardError()
+                                                     : std::make_unique<TerminalProgress>(nullptr);
+    TerminalEchoWindow window(shownWindow, *terminal);
     bool busy = false;
     try {
         // Only an explicit Yes starts the run: a box closed any other way changes nothing.
@@ -119,23 +153,47 @@ RunSummary cmdBegin_Click(ProgressWindow& window) {
         const std::vector<CompanyRow> companies = ReadCompanies(companyRows, count);
         companyRows.Close();
 
+        // A dry run writes nothing anywhere: no backup, no log line.
+        std::optional<RunRecorder> recorder;
+        if (!options.dryRun)
+            recorder.emplace(
+                options.unattended ? QStringLiteral("unattended") : QStringLiteral("window"),
+                window.serverName());
+        const auto recordFrom = [&](std::size_t first) {
+            if (!recorder) return;
+            for (std::size_t i = first; i < summary.companies.size(); ++i)
+                recorder->record(summary.companies[i]);
+        };
+
         SourceDirectory source;
         try {
             source = ReadSourceDirectory(window.serverName());
         } catch (const db::Error& unreadable) {
             ReportReplaceFailure(unreadable.description());
             AddNotAttempted(summary, companies, 0, unreadable.description());
+            recordFrom(0);
             window.EnableButtons(true);
             return summary;
         }
+        if (recorder) recorder->setSource(DescribeSource(source));
 
+        RunBackupFolder backups(BackupsFolder(), QDateTime::currentDateTime());
+        ReplaceOptions replace;
+        replace.dryRun = options.dryRun;
+        replace.backups = options.backup && !options.dryRun ? &backups : nullptr;
         bool serverUnreachable = false;
         for (std::size_t i = 0; i < companies.size() && !serverUnreachable; ++i) {
+            const std::size_t first = summary.companies.size();
+            terminal->startCompany(static_cast<int>(i + 1), static_cast<int>(companies.size()),
+                                   CompanyLabel(companies[i]));
             summary.companies.push_back(
-                ProcessCompany(window, source, companies[i], &serverUnreachable));
+                ProcessCompany(window, source, replace, companies[i], &serverUnreachable));
             if (serverUnreachable)
                 AddNotAttempted(summary, companies, i + 1, QStringLiteral("server unreachable"));
+            recordFrom(first);
         }
+        terminal->clear();
+        if (replace.backups != nullptr) PruneOldBackups();
         window.ShowProgress(100, {});
         window.EnableButtons(true);
         busy = false;
@@ -145,7 +203,9 @@ RunSummary cmdBegin_Click(ProgressWindow& window) {
                                  .arg(window.serverName(), CurrentDatabase));
             return summary;
         }
-        MsgBox(LoadResString(kCompleted), vbInformation, LoadResString(kTitle));
+        // A dry run changed nothing, so it does not say that the update is finished.
+        if (!options.dryRun)
+            MsgBox(LoadResString(kCompleted), vbInformation, LoadResString(kTitle));
         summary.completed = true;
     } catch (const db::Error& failure) {
         ReportRunFailure(failure.description());

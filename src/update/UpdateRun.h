@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "update/ProgressWindow.h"
@@ -13,13 +14,23 @@ struct CompanyResult {
     QString database;  // the company database, or "kind K, key X" for a skipped company
     Outcome outcome = Outcome::Skipped;
     long rows = 0;
-    QString description;  // why it failed or was not attempted: the first cause
+    QString description;             // why it failed or was not attempted: the first cause
+    std::optional<long> rowsBefore;  // the company's rows before the run, when counted
+    QString backupFile;              // the backup of those rows; empty when none was written
 };
 
 // What a run did: whether it reached its completion message, and each company's result.
 struct RunSummary {
     bool completed = false;
+    bool dryRun = false;  // nothing was changed: Replaced means "would replace"
     std::vector<CompanyResult> companies;
+};
+
+// How a run is done. The window's start button runs with the defaults.
+struct RunOptions {
+    bool unattended = false;  // no person: logged as such, progress on standard error's terminal
+    bool dryRun = false;      // do everything up to the change, then roll back; write nothing
+    bool backup = true;       // back up each company's rows before they are replaced
 };
 
 // The update run behind the start button: confirmation, company list from PCOMPANY of the key
@@ -27,6 +38,10 @@ struct RunSummary {
 // Companies whose kind is neither T nor S are skipped. A source that cannot be read, or a server
 // that can no longer be reached, ends the run with the companies left not attempted. A failure
 // of the run itself is shown in a message box and returns the window to idle.
-RunSummary cmdBegin_Click(ProgressWindow& window);
+// Each company's rows are backed up into <state>/backups/<run start>/<database>.csv first
+// (unless options.backup is off), each company's result is appended to <state>/runs.log, and run
+// folders beyond the last KeptBackupRuns() are removed after the run. A dry run (options.dryRun)
+// writes none of these, changes no company and shows no completion message.
+RunSummary cmdBegin_Click(ProgressWindow& window, const RunOptions& options = {});
 
 }  // namespace bankdir

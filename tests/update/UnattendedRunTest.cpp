@@ -37,10 +37,15 @@ TEST(UnattendedMessageBox, WritesEachBoxAsOneLine) {
 TEST(RunSummary, OneLinePerCompanyAndTheExitStatus) {
     bankdir::RunSummary summary;
     summary.companies = {
-        {"QWKO500001", CompanyResult::Outcome::Replaced, 4000, {}},
-        {"kind \"X\", key \"0002\"", CompanyResult::Outcome::Skipped, 0, {}},
-        {"QWKO500003", CompanyResult::Outcome::Failed, 0, "Connection refused\n\tIs it running?"},
-        {"QWKO500004", CompanyResult::Outcome::NotAttempted, 0, "server unreachable"},
+        {"QWKO500001", CompanyResult::Outcome::Replaced, 4000, {}, {}, {}},
+        {"kind \"X\", key \"0002\"", CompanyResult::Outcome::Skipped, 0, {}, {}, {}},
+        {"QWKO500003",
+         CompanyResult::Outcome::Failed,
+         0,
+         "Connection refused\n\tIs it running?",
+         {},
+         {}},
+        {"QWKO500004", CompanyResult::Outcome::NotAttempted, 0, "server unreachable", {}, {}},
     };
     QString printed;
     QTextStream out(&printed);

@@ -24,6 +24,9 @@ void EnsureApplication() {
 
 void UpdateTest::SetUp() {
     EnsureApplication();
+    stateHomeWasSet_ = qEnvironmentVariableIsSet("XDG_STATE_HOME");
+    savedStateHome_ = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome_.path()));
     programtest::MakeProgramFolder(programFolder_, programtest::ServerNameLine());
     programtest::ResetProgramVariables();
     bankdir::NoScreenAdjust = true;
@@ -41,6 +44,14 @@ void UpdateTest::TearDown() {
     programtest::ResetProgramVariables();
     bankdir::SetMessageBoxService(nullptr);
     bankdir::SetProgramFolder({});
+    if (stateHomeWasSet_)
+        qputenv("XDG_STATE_HOME", savedStateHome_);
+    else
+        qunsetenv("XDG_STATE_HOME");
+}
+
+QString UpdateTest::stateFolder() const {
+    return QDir(stateHome_.path()).filePath("abanking-update");
 }
 
 void UpdateTest::useSourceFile(const QString& fixture) {
@@ -63,8 +74,8 @@ void UpdateTest::makeCompany(const QString& database, const testsupport::CsvTabl
     testsupport::copyIn(database, "dbo.abanking", withHeader);
 }
 
-bankdir::RunSummary UpdateTest::run() {
-    return bankdir::cmdBegin_Click(*window_);
+bankdir::RunSummary UpdateTest::run(const bankdir::RunOptions& options) {
+    return bankdir::cmdBegin_Click(*window_, options);
 }
 
 testsupport::CsvTable ExpectedRows(const QString& csvFixture) {

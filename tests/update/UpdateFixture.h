@@ -14,7 +14,8 @@
 namespace updatetest {
 
 // A program folder of the test's own (DATA/logins.ini as shipped, DATA/Server.ini naming the
-// test server), the main window loaded from it, and the program-wide variables as at start-up.
+// test server), the main window loaded from it, the program-wide variables as at start-up, and a
+// state folder of the test's own (XDG_STATE_HOME) for backups and the run log.
 class UpdateTest : public testing::Test {
   protected:
     void SetUp() override;
@@ -27,11 +28,18 @@ class UpdateTest : public testing::Test {
     // A company database holding rows.
     static void makeCompany(const QString& database, const testsupport::CsvTable& rows,
                             const QString& columnDefs = {});
-    bankdir::RunSummary run();
+    bankdir::RunSummary run(const bankdir::RunOptions& options = {});
+    // <state>/abanking-update of the test.
+    [[nodiscard]] QString stateFolder() const;
 
     QTemporaryDir programFolder_;
+    QTemporaryDir stateHome_;
     programtest::RecordingMessageBox boxes_;
     std::unique_ptr<bankdir::frmAdjustDB> window_;
+
+  private:
+    QByteArray savedStateHome_;
+    bool stateHomeWasSet_ = false;
 };
 
 // The bank directory fixture's expected rows (header dropped).

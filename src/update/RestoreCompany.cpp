@@ -1,15 +1,19 @@
-#include "history/RestoreCompany.h"
+#include "update/RestoreCompany.h"
+
+#include <algorithm>
 
 #include "db/Error.h"
-#include "db/StatementTemplate.h"
 #include "history/CompanyTable.h"
 #include "history/TableBackup.h"
+#include "update/CompanyLock.h"
+#include "update/ReplaceBankTable.h"
 
 namespace bankdir {
 namespace {
 
-// The table's own spelling of each column the backup names, in the backup's order. Fails unless
-// the backup holds exactly the table's columns, each once.
+// The table's own spelling of each column the backup names, in the backup's order, so that no
+// name from the file goes into a statement. Fails unless the backup holds exactly the table's
+// columns, each once.
 QStringList MatchingColumns(const QStringList& backupColumns, const QStringList& tableColumns,
                             const QString& file, const QString& table) {
     const auto mismatch = [&](const QString& reason) {
@@ -23,7 +27,7 @@ QStringList MatchingColumns(const QStringList& backupColumns, const QStringList&
         const auto found = std::find_if(
             tableColumns.begin(), tableColumns.end(),
             [&](const QString& name) { return name.compare(column, Qt::CaseInsensitive) == 0; });
-        if (found == tableColumns.end() || !db::IsPlainIdentifier(column))
+        if (found == tableColumns.end())
             throw mismatch(QStringLiteral("the table has no column \"%1\"").arg(column));
         if (matched.contains(*found))
             throw mismatch(QStringLiteral("the column %1 is named twice").arg(*found));
@@ -38,15 +42,18 @@ QStringList MatchingColumns(const QStringList& backupColumns, const QStringList&
 }  // namespace
 
 RestoreCounts RestoreCompanyTable(db::Connection& connection, const QString& database,
-                                  const QString& file) {
-    const QString table = CompanyTable(database);
+                                  const QString& file, const QString& currentRowsBackup) {
+    const QString table = CheckedBankTable(database);
     const db::RowSet backup = ReadCompanyBackup(file);
     RestoreCounts counts;
     connection.BeginTrans();
     try {
+        LockBankTable(connection, table);
         const QStringList columns =
             MatchingColumns(backup.columns, TableColumns(connection, table), file, table);
-        counts.rowsBefore = TableRowCount(connection, table);
+        counts.rowsBefore = currentRowsBackup.isEmpty()
+                                ? TableRowCount(connection, table)
+                                : BackUpCompanyTable(connection, table, currentRowsBackup);
         connection.Execute(QStringLiteral("delete from %1").arg(table));
         connection.session().insert(table, columns, backup.rows, connection.CommandTimeout());
         connection.CommitTrans();

@@ -7,9 +7,9 @@
 #include "common/CommonDatabase.h"
 #include "db/Error.h"
 #include "history/BackupCsv.h"
-#include "history/RestoreCompany.h"
 #include "history/TableBackup.h"
 #include "support/TestServer.h"
+#include "update/RestoreCompany.h"
 
 namespace historytest {
 namespace {
@@ -22,6 +22,7 @@ const QString kColumns = QStringLiteral(
     "BA_NO varchar(10), BA_NAME varchar(60), AT_ENAME varchar(120), AT_DCR varchar(60), "
     "AT_DOC varchar(60), AT_COUNT integer, AT_RATE numeric(12,4), AT_SINCE timestamp, "
     "AT_SCORE double precision");
+const QString kTable = QStringLiteral("QWKO50HIST01.dbo.abanking");
 const QString kAllRows = QStringLiteral("SELECT * FROM dbo.abanking ORDER BY ctid");
 
 void FillCompany() {
@@ -46,7 +47,7 @@ class CompanyBackupTest : public testing::Test {
     // Backs the company's table up into the test's folder and returns the file.
     QString BackUp() {
         QString file = folder_.filePath(kDatabase + ".csv");
-        EXPECT_EQ(bankdir::BackUpCompanyTable(*connection_, kDatabase, file), 4);
+        EXPECT_EQ(bankdir::BackUpCompanyTable(*connection_, kTable, file), 4);
         return file;
     }
 
@@ -167,13 +168,13 @@ TEST_F(CompanyBackupTest, ABackupThatCannotBeWrittenIsReportedAndLeavesNoFile) {
     const QString file = folder_.filePath(kDatabase + ".csv");
     ASSERT_TRUE(QDir(folder_.path()).mkdir(kDatabase + ".csv"));
     try {
-        bankdir::BackUpCompanyTable(*connection_, kDatabase, file);
+        bankdir::BackUpCompanyTable(*connection_, kTable, file);
         FAIL() << "no error";
     } catch (const db::Error& error) {
         EXPECT_EQ(error.description(), "Cannot write the file " + file + ": Is a directory");
     }
     EXPECT_TRUE(QDir(folder_.path()).entryList(QDir::Files).isEmpty());
-    EXPECT_THROW(bankdir::BackUpCompanyTable(*connection_, "QWKO50HIST01;drop", file), db::Error);
+    EXPECT_THROW(bankdir::RestoreCompanyTable(*connection_, "QWKO50HIST01;drop", file), db::Error);
 }
 
 }  // namespace

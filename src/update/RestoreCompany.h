@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include "db/Connection.h"
+
+namespace bankdir {
+
+// Row counts of a company's table around a restore.
+struct RestoreCounts {
+    long rowsBefore = 0;
+    long rowsAfter = 0;
+};
+
+// Puts the rows of the backup file back into abanking of database through connection, on the
+// same path as the update: the whole file is read and checked first; then one transaction locks
+// the table, backs its current rows up into currentRowsBackup (unless that is empty), deletes
+// every row and inserts every backed-up row, each column by its name, values as bound
+// parameters. A damaged file, or a file whose columns are not exactly the table's columns
+// (letter case aside), throws db::Error before anything changes; any later failure rolls the
+// transaction back and throws.
+RestoreCounts RestoreCompanyTable(db::Connection& connection, const QString& database,
+                                  const QString& file, const QString& currentRowsBackup = {});
+
+}  // namespace bankdir

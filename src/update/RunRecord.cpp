@@ -1,0 +1,66 @@
+#include "update/RunRecord.h"
+
+#include "history/SourceDescription.h"
+#include "history/StateFolder.h"
+#include "startup/MessageBox.h"
+#include "startup/MessageTexts.h"
+
+namespace bankdir {
+namespace {
+
+constexpr int kTitleText = 104;
+
+QString OutcomeName(CompanyResult::Outcome outcome) {
+    switch (outcome) {
+        case CompanyResult::Outcome::Replaced:
+            return QStringLiteral("replaced");
+        case CompanyResult::Outcome::Skipped:
+            return QStringLiteral("skipped");
+        case CompanyResult::Outcome::Failed:
+            return QStringLiteral("failed");
+        case CompanyResult::Outcome::NotAttempted:
+            return QStringLiteral("not attempted");
+    }
+    return {};
+}
+
+}  // namespace
+
+QJsonObject DescribeSource(const SourceDirectory& source) {
+    return source.fromAccessFile ? DescribeSourceFile(source.origin)
+                                 : DescribeSourceDatabase(source.origin);
+}
+
+RunRecorder::RunRecorder(QString run, QString server)
+    : log_(RunLogPath(),
+           [](const QString& failure) {
+               MsgBox(failure, vbInformation, LoadResString(kTitleText));
+           }),
+      run_(std::move(run)),
+      server_(std::move(server)),
+      user_(CurrentUserName()) {}
+
+void RunRecorder::record(const CompanyResult& result) {
+    RunLogEntry entry;
+    entry.database = result.database;
+    entry.outcome = OutcomeName(result.outcome);
+    entry.rowsBefore = result.rowsBefore;
+    // A company that was not replaced keeps the rows it had.
+    entry.rowsAfter = result.outcome == CompanyResult::Outcome::Replaced
+                          ? std::optional<long>(result.rows)
+                          : result.rowsBefore;
+    entry.backupFile = result.backupFile;
+    if (result.outcome != CompanyResult::Outcome::Replaced) entry.error = result.description;
+    record(std::move(entry));
+}
+
+void RunRecorder::record(RunLogEntry entry) {
+    entry.time = QDateTime::currentDateTime();
+    entry.run = run_;
+    entry.server = server_;
+    entry.user = user_;
+    entry.source = source_;
+    log_.append(entry);
+}
+
+}  // namespace bankdir
