@@ -168,7 +168,7 @@ TEST_F(UpdateTest, ABackupThatCannotBeWrittenLeavesThatCompanyUntouchedAndTheRun
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
+    small.rlim_cur = rlim_t{64} * 1024;
     const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const bankdir::RunSummary summary = run({.unattended = true});
