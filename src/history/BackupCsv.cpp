@@ -37,8 +37,13 @@ QString fieldText(const db::Value& value) {
             return {};
         case db::Value::Kind::Text:
             return quoted(*value.text());
+        case db::Value::Kind::Boolean:
+            return *value.boolean() ? QStringLiteral("true") : QStringLiteral("false");
         case db::Value::Kind::Integer:
             return QString::number(*value.integer());
+        case db::Value::Kind::Single:
+            // Every single-precision number is a double; its digits as one read back exactly.
+            return realText(static_cast<double>(*value.single()));
         case db::Value::Kind::Real:
             return realText(*value.real());
         case db::Value::Kind::DateTime: {
@@ -140,6 +145,8 @@ db::Value bareValue(const QString& text, qsizetype lineNumber) {
     static const QRegularExpression dateTime(
         QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}$"));
     if (text.isEmpty()) return {};
+    if (text == QLatin1String("true") || text == QLatin1String("false"))
+        return db::Value(text == QLatin1String("true"));
     if (wholeNumber.match(text).hasMatch()) {
         bool ok = false;
         const qlonglong number = text.toLongLong(&ok);

@@ -10,10 +10,15 @@ namespace bankdir {
 // of column names, then one line per row. Every value reads back as exactly the value written:
 //   NULL                an empty, unquoted field:       ,,
 //   text                always quoted, "" inside:       "O""Neil"   ""  (empty text)
+//   yes/no              unquoted:                       true  false
 //   whole number        unquoted decimal digits:        -42
 //   floating point      unquoted, shortest exact form:  0.1  2.0  1e+20  inf  nan
+//                       (single precision as the double that holds it, read back as a double)
 //   date-time           unquoted ISO 8601, milliseconds: 2024-01-02T03:04:05.678
 QByteArray WriteBackupCsv(const db::RowSet& table);
+
+// Exact decimals (money, numeric) are read by the access layer as their decimal text and so are
+// quoted text here; the server turns them back into numbers when they are restored.
 
 // Reads what WriteBackupCsv wrote. Throws db::Error saying where and why the text is damaged:
 // not UTF-8, an unterminated quote, a row with another number of fields than the header, an

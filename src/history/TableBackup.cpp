@@ -12,6 +12,13 @@ namespace bankdir {
 long BackUpCompanyTable(db::Connection& connection, const QString& table, const QString& file) {
     const db::RowSet rows = connection.session().query(
         QStringLiteral("select * from %1").arg(table), {}, connection.CommandTimeout());
+    // A value that could not be read would stand in the backup as NULL: no backup then.
+    if (!rows.unreadable.empty()) {
+        const auto& [column, reason] = *rows.unreadable.begin();
+        throw reason.withDescription(
+            QStringLiteral("The rows of %1 cannot be backed up: column %2: %3")
+                .arg(table, rows.columns.value(column), reason.description()));
+    }
     WriteFileDurably(file, WriteBackupCsv(rows));
     return static_cast<long>(rows.rows.size());
 }

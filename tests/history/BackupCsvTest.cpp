@@ -12,24 +12,32 @@ namespace {
 using bankdir::ReadBackupCsv;
 using bankdir::WriteBackupCsv;
 
+db::RowSet Table(QStringList columns, std::vector<db::Row> rows) {
+    db::RowSet table;
+    table.columns = std::move(columns);
+    table.rows = std::move(rows);
+    return table;
+}
+
 db::RowSet awkwardTable() {
     const QDateTime moment(QDate(2024, 2, 29), QTime(23, 59, 58, 7));
-    return {{"ba_no", "ba_name", "at_count", "at_rate", "at_date"},
-            {
-                {"0040037", "臺灣測試銀行營業部", std::int64_t{7}, 0.1, moment},
-                {"", "O\"Neil, \"Ltd\"\r\nline two", std::numeric_limits<std::int64_t>::min(), 2.0,
-                 QDateTime(QDate(1900, 1, 1), QTime(0, 0))},
-                {db::Value(), "  blanks  ", std::numeric_limits<std::int64_t>::max(), -1e-300,
-                 db::Value()},
-                {"123", "-0.5", std::int64_t{-42}, std::numeric_limits<double>::infinity(), ""},
-            }};
+    return Table(
+        {"ba_no", "ba_name", "at_count", "at_rate", "at_date", "at_open"},
+        {
+            {"0040037", "臺灣測試銀行營業部", std::int64_t{7}, 0.1, moment, db::Value(true)},
+            {"", "O\"Neil, \"Ltd\"\r\nline two", std::numeric_limits<std::int64_t>::min(), 2.0,
+             QDateTime(QDate(1900, 1, 1), QTime(0, 0)), db::Value(false)},
+            {db::Value(), "  blanks  ", std::numeric_limits<std::int64_t>::max(), -1e-300,
+             db::Value(), db::Value()},
+            {"123", "true", std::int64_t{-42}, std::numeric_limits<double>::infinity(), "", "-0.5"},
+        });
 }
 
 TEST(BackupCsv, WritesTheDocumentedForm) {
-    const db::RowSet table{{"BA_NO", "AT_DOC", "N", "R", "D"},
-                           {{db::Value(), "", std::int64_t{-42}, 2.0,
-                             QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 678))},
-                            {"O\"Neil", "a,b", std::int64_t{0}, 0.1, db::Value()}}};
+    const db::RowSet table = Table({"BA_NO", "AT_DOC", "N", "R", "D"},
+                                   {{db::Value(), "", std::int64_t{-42}, 2.0,
+                                     QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 678))},
+                                    {"O\"Neil", "a,b", std::int64_t{0}, 0.1, db::Value()}});
     EXPECT_EQ(WriteBackupCsv(table),
               "\"BA_NO\",\"AT_DOC\",\"N\",\"R\",\"D\"\r\n"
               ",\"\",-42,2.0,2024-01-02T03:04:05.678\r\n"
@@ -52,20 +60,24 @@ TEST(BackupCsv, ExtremeFloatingPointValuesReadBackBitForBit) {
     const double values[] = {0.1 + 0.2, 5e-324, 1.7976931348623157e308, -0.0,
                              -std::numeric_limits<double>::infinity()};
     for (const double value : values) {
-        const db::RowSet back = ReadBackupCsv(WriteBackupCsv({{"r"}, {{value}}}));
+        const db::RowSet back = ReadBackupCsv(WriteBackupCsv(Table({"r"}, {{value}})));
         ASSERT_NE(back.rows[0][0].real(), nullptr) << value;
         EXPECT_EQ(std::signbit(*back.rows[0][0].real()), std::signbit(value)) << value;
         EXPECT_EQ(*back.rows[0][0].real(), value);
     }
-    const db::RowSet nan = ReadBackupCsv(WriteBackupCsv({{"r"}, {{std::nan("")}}}));
+    const db::RowSet nan = ReadBackupCsv(WriteBackupCsv(Table({"r"}, {{std::nan("")}})));
     ASSERT_NE(nan.rows[0][0].real(), nullptr);
     EXPECT_TRUE(std::isnan(*nan.rows[0][0].real()));
+    // A single-precision number comes back as the double holding exactly its value.
+    const db::RowSet single = ReadBackupCsv(WriteBackupCsv(Table({"r"}, {{db::Value(0.1F)}})));
+    ASSERT_NE(single.rows[0][0].real(), nullptr);
+    EXPECT_EQ(*single.rows[0][0].real(), static_cast<double>(0.1F));
 }
 
 TEST(BackupCsv, AcceptsLineFeedLineEndsAndATableWithoutRows) {
     const db::RowSet back = ReadBackupCsv("\"a\",\"b\"\n\"x\",1\n");
     EXPECT_EQ(back.rows, (std::vector<db::Row>{{"x", std::int64_t{1}}}));
-    EXPECT_TRUE(ReadBackupCsv(WriteBackupCsv({{"a"}, {}})).rows.empty());
+    EXPECT_TRUE(ReadBackupCsv(WriteBackupCsv(Table({"a"}, {}))).rows.empty());
 }
 
 TEST(BackupCsv, DamagedTextIsRefusedSayingWhereAndWhy) {

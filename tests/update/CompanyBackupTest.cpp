@@ -21,17 +21,17 @@ const QString kDatabase = QStringLiteral("QWKO50HIST01");
 const QString kColumns = QStringLiteral(
     "BA_NO varchar(10), BA_NAME varchar(60), AT_ENAME varchar(120), AT_DCR varchar(60), "
     "AT_DOC varchar(60), AT_COUNT integer, AT_RATE numeric(12,4), AT_SINCE timestamp, "
-    "AT_SCORE double precision");
+    "AT_SCORE double precision, AT_OPEN boolean, AT_SMALL real");
 const QString kTable = QStringLiteral("QWKO50HIST01.dbo.abanking");
 const QString kAllRows = QStringLiteral("SELECT * FROM dbo.abanking ORDER BY ctid");
 
 void FillCompany() {
     testsupport::runSql(kDatabase, R"(DELETE FROM dbo.abanking;
 INSERT INTO dbo.abanking VALUES
- ('0040037', '臺灣測試銀行營業部', 'O''Neil, "Ltd"', '', NULL, 7, 12.3400, '2024-02-29 23:59:58.007', 0.1),
- (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
- ('', '  blanks  ', E'two\r\nlines', 'x', 'y', -2147483648, -0.0001, '1900-01-01 00:00:00', 1e300),
- ('0040058', '第一', 'First', '臺北市', '02', 0, 99999999.9999, '2026-12-13 04:05:06.999', -2.5);
+ ('0040037', '臺灣測試銀行營業部', 'O''Neil, "Ltd"', '', NULL, 7, 12.3400, '2024-02-29 23:59:58.007', 0.1, true, 0.1),
+ (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+ ('', '  blanks  ', E'two\r\nlines', 'x', 'y', -2147483648, -0.0001, '1900-01-01 00:00:00', 1e300, false, 3.4e38),
+ ('0040058', '第一', 'First', '臺北市', '02', 0, 99999999.9999, '2026-12-13 04:05:06.999', -2.5, true, -1.5);
 )");
 }
 
@@ -58,11 +58,15 @@ class CompanyBackupTest : public testing::Test {
 
 TEST_F(CompanyBackupTest, TheBackupHoldsEveryColumnOfEveryRowAsTheServerHasIt) {
     const QString file = BackUp();
-    const db::RowSet expected =
+    db::RowSet expected =
         connection_->session().query("select * from " + kDatabase + ".dbo.abanking", {}, 30);
+    // Single precision (real) comes back as the double that holds it exactly.
+    for (db::Row& row : expected.rows)
+        for (db::Value& value : row)
+            if (value.single() != nullptr) value = static_cast<double>(*value.single());
     const db::RowSet backup = bankdir::ReadCompanyBackup(file);
     EXPECT_EQ(backup.columns, expected.columns);
-    EXPECT_EQ(backup.columns.size(), 9);
+    EXPECT_EQ(backup.columns.size(), 11);
     EXPECT_EQ(backup.rows, expected.rows);
 
     QFile text(file);
@@ -70,11 +74,11 @@ TEST_F(CompanyBackupTest, TheBackupHoldsEveryColumnOfEveryRowAsTheServerHasIt) {
     const QList<QByteArray> lines = text.readAll().split('\n');
     EXPECT_EQ(lines[0],
               "\"ba_no\",\"ba_name\",\"at_ename\",\"at_dcr\",\"at_doc\",\"at_count\","
-              "\"at_rate\",\"at_since\",\"at_score\"\r");
+              "\"at_rate\",\"at_since\",\"at_score\",\"at_open\",\"at_small\"\r");
     EXPECT_EQ(lines[1],
               "\"0040037\",\"臺灣測試銀行營業部\",\"O'Neil, \"\"Ltd\"\"\",\"\",,7,"
-              "\"12.3400\",2024-02-29T23:59:58.007,0.1\r");
-    EXPECT_EQ(lines[2], ",,,,,,,,\r");
+              "\"12.34\",2024-02-29T23:59:58.007,0.1,true,0.10000000149011612\r");
+    EXPECT_EQ(lines[2], ",,,,,,,,,,\r");
 }
 
 TEST_F(CompanyBackupTest, ARestoreBringsBackExactlyTheRowsOfTheBackup) {
@@ -97,13 +101,13 @@ TEST_F(CompanyBackupTest, AColumnOrderOtherThanTheTablesIsRestoredByName) {
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(
         "\"AT_SCORE\",\"at_since\",\"AT_RATE\",\"AT_COUNT\",\"AT_DOC\",\"AT_DCR\","
-        "\"AT_ENAME\",\"BA_NAME\",\"BA_NO\"\r\n"
-        "1.5,2024-01-02T03:04:05.000,\"1.25\",3,,\"\",\"e\",\"n\",\"9\"\r\n");
+        "\"AT_ENAME\",\"BA_NAME\",\"BA_NO\",\"at_small\",\"at_open\"\r\n"
+        "1.5,2024-01-02T03:04:05.000,\"1.25\",3,,\"\",\"e\",\"n\",\"9\",2.5,false\r\n");
     out.close();
     bankdir::RestoreCompanyTable(*connection_, kDatabase, file);
     EXPECT_EQ(queryRows(kDatabase, kAllRows),
-              (testsupport::CsvTable{
-                  {"9", "n", "e", "", std::nullopt, "3", "1.2500", "2024-01-02 03:04:05", "1.5"}}));
+              (testsupport::CsvTable{{"9", "n", "e", "", std::nullopt, "3", "1.2500",
+                                      "2024-01-02 03:04:05", "1.5", "f", "2.5"}}));
 }
 
 TEST_F(CompanyBackupTest, ABackupThatCannotBeUsedChangesNothing) {
@@ -120,7 +124,7 @@ TEST_F(CompanyBackupTest, ABackupThatCannotBeUsedChangesNothing) {
     } cases[] = {
         {"missing file", {}, {}, "Cannot read the backup file"},
         {"cut short", content.left(content.size() - 5), {}, "is damaged: line 6: the file ends"},
-        {"not UTF-8", header + "\"\xff\",,,,,,,,\r\n", {}, "is damaged: it is not UTF-8 text"},
+        {"not UTF-8", header + "\"\xff\",,,,,,,,,,\r\n", {}, "is damaged: it is not UTF-8 text"},
         {"a column the table lacks",
          "\"ba_no\",\"ba_extra\"\r\n\"1\",\"2\"\r\n",
          {},
@@ -135,7 +139,7 @@ TEST_F(CompanyBackupTest, ABackupThatCannotBeUsedChangesNothing) {
          "the table has no column"},
         // Rows are deleted and some written before the server refuses a value: rolled back.
         {"a value too long for its column",
-         content + "\"01234567890123\",,,,,,,,\r\n",
+         content + "\"01234567890123\",,,,,,,,,,\r\n",
          {},
          "value too long"},
     };
