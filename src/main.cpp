@@ -10,6 +10,7 @@
 #include "ui/QtMessageBoxService.h"
 #include "ui/QtTranslations.h"
 #include "ui/frmAdjustDB.h"
+#include "update/RestoreRun.h"
 #include "update/UnattendedRun.h"
 
 namespace {
@@ -55,8 +56,13 @@ int main(int argc, char* argv[]) {
                                       ? static_cast<bankdir::MessageBoxService*>(&unattendedBoxes)
                                       : &windowBoxes);
 
+    // A restore needs the start-up's connection and login choice, not the window.
+    const bool showsWindow = !options.restoreFolder;
+    bool started = false;
     std::unique_ptr<bankdir::frmAdjustDB> mainWindow;
-    const int status = bankdir::Main(QCoreApplication::arguments(), [&mainWindow] {
+    const int status = bankdir::Main(QCoreApplication::arguments(), [&] {
+        started = true;
+        if (!showsWindow) return;
         mainWindow = std::make_unique<bankdir::frmAdjustDB>();
         mainWindow->show();
     });
@@ -67,11 +73,14 @@ int main(int argc, char* argv[]) {
                      qUtf8Printable(QCoreApplication::applicationName()));
         return kStartupFailed;
     }
-    if (!mainWindow) return options.unattended && status != 0 ? kStartupFailed : status;
+    if (!started) return options.unattended && status != 0 ? kStartupFailed : status;
     if (!options.unattended) return QApplication::exec();
 
-    const bankdir::RunSummary summary = bankdir::cmdBegin_Click(*mainWindow);
     QTextStream out(stdout);
+    if (options.restoreFolder)
+        return bankdir::RunRestore(*options.restoreFolder, options.company, out);
+    const bankdir::RunSummary summary = bankdir::cmdBegin_Click(
+        *mainWindow, {.unattended = true, .dryRun = options.dryRun, .backup = options.backup});
     bankdir::PrintRunSummary(summary, out);
     return bankdir::RunExitStatus(summary);
 }

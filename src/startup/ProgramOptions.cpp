@@ -42,13 +42,39 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
         QStringLiteral("Run without a person and without a display: answer Yes to the "
                        "warning, write every other message to standard error, print one line "
                        "per company and exit."));
-    parser.addOptions({help, version, unattended});
+    const QCommandLineOption dryRun(
+        QStringLiteral("dry-run"),
+        QStringLiteral("Show what an unattended run would do, company by company, and change "
+                       "nothing: no server change, no backup, no log line."));
+    const QCommandLineOption noBackup(
+        QStringLiteral("no-backup"),
+        QStringLiteral("With --unattended: do not back up the companies' rows before they are "
+                       "replaced."));
+    const QCommandLineOption restore(
+        QStringLiteral("restore"),
+        QStringLiteral("Put back the bank directories backed up by one run (a folder, or its name "
+                       "under the backups folder), without a person."),
+        QStringLiteral("run folder"));
+    const QCommandLineOption company(
+        QStringLiteral("company"),
+        QStringLiteral("With --restore: only this company database's backup."),
+        QStringLiteral("database"));
+    parser.addOptions({help, version, unattended, dryRun, noBackup, restore, company});
 
     ProgramOptions options;
-    if (!parser.parse(arguments)) {
+    const auto refuse = [&options](const QString& reason) {
         options.action = ProgramOptions::Action::Refuse;
         options.text = QStringLiteral("%1: %2\nTry '%1 --help' for more information.")
-                           .arg(kProgramName, parser.errorText());
+                           .arg(kProgramName, reason);
+    };
+    if (!parser.parse(arguments)) {
+        refuse(parser.errorText());
+    } else if (parser.isSet(noBackup) && !parser.isSet(unattended)) {
+        refuse(QStringLiteral("--no-backup is for --unattended runs."));
+    } else if (parser.isSet(company) && !parser.isSet(restore)) {
+        refuse(QStringLiteral("--company goes with --restore."));
+    } else if (parser.isSet(restore) && (parser.isSet(dryRun) || parser.isSet(noBackup))) {
+        refuse(QStringLiteral("--restore does not go with --dry-run or --no-backup."));
     } else if (parser.isSet(help)) {
         options.action = ProgramOptions::Action::PrintHelp;
         options.text = helpText(parser);
@@ -56,7 +82,12 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
         options.action = ProgramOptions::Action::PrintVersion;
         options.text = ProgramNameAndVersion();
     }
-    options.unattended = parser.isSet(unattended);
+    // A preview and a restore run without a person, as an unattended run does.
+    options.unattended = parser.isSet(unattended) || parser.isSet(dryRun) || parser.isSet(restore);
+    options.dryRun = parser.isSet(dryRun);
+    options.backup = !parser.isSet(noBackup);
+    if (parser.isSet(restore)) options.restoreFolder = parser.value(restore);
+    if (parser.isSet(company)) options.company = parser.value(company);
     return options;
 }
 

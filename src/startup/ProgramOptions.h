@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace bankdir {
 
@@ -18,6 +19,10 @@ struct ProgramOptions {
     QString text;  // the help, the version line or what is wrong with the command line
 
     bool unattended = false;  // --unattended: answer the window's questions, print a summary
+    bool dryRun = false;      // --dry-run: an unattended run that changes nothing
+    bool backup = true;       // off with --no-backup, for one unattended run
+    std::optional<QString> restoreFolder;  // --restore <run folder>: put backups back
+    std::optional<QString> company;        // --company <database>: only this one's backup
 };
 
 // Reads arguments (program name first). Options begin with "-" or "--"; every other argument,

@@ -113,4 +113,18 @@ TEST_F(BuiltProgramTest, SecondUnattendedStartSaysAnotherRunIsInProgress) {
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
+// --restore runs after start-up, without a window or a person: an empty run folder is nothing to
+// restore, told on standard error, with status 2.
+TEST_F(BuiltProgramTest, RestoreOfAnEmptyRunFolderSaysSoAndEndsWithStatus2) {
+    QTemporaryDir emptyRun;
+    ASSERT_TRUE(emptyRun.isValid());
+    QProcess& restore = start({"--restore", emptyRun.path()});
+    ASSERT_TRUE(restore.waitForFinished(60'000));
+    EXPECT_EQ(restore.exitCode(), 2);
+    EXPECT_EQ(restore.readAllStandardOutput().toStdString(), "");
+    EXPECT_EQ(restore.readAllStandardError().toStdString(),
+              "abanking-update: The run folder " + emptyRun.path().toStdString() +
+                  " holds no backup (*.csv).\n");
+}
+
 }  // namespace

@@ -30,6 +30,9 @@ TEST_P(ProgramOptionsTest, ReadsTheCommandLine) {
     EXPECT_EQ(options.action, c.action);
     if (c.action == Action::Run) {
         EXPECT_EQ(options.unattended, c.unattended);
+        EXPECT_EQ(options.dryRun, c.arguments.contains("--dry-run"));
+        EXPECT_EQ(options.backup, !c.arguments.contains("--no-backup"));
+        EXPECT_EQ(options.company.has_value(), c.arguments.contains("--company"));
     }
     EXPECT_TRUE(options.text.contains(QString::fromUtf8(c.text))) << options.text.toStdString();
     EXPECT_EQ(options.text.isEmpty(), *c.text == '\0') << options.text.toStdString();
@@ -51,7 +54,20 @@ const OptionsCase kOptionsCases[] = {
      "/SYSTEMCODE"},
     {"Version", {"--version"}, Action::PrintVersion, false, "abanking-update "},
     {"VersionShort", {"-v"}, Action::PrintVersion, false, "abanking-update "},
-    {"UnknownLongOption", {"--dry-run"}, Action::Refuse, false, "Unknown option 'dry-run'"},
+    {"UnknownLongOption", {"--dry-runs"}, Action::Refuse, false, "Unknown option 'dry-runs'"},
+    // A preview and a restore run without a person.
+    {"DryRunIsUnattended", {"--dry-run"}, Action::Run, true, ""},
+    {"NoBackupWithUnattended", {"--unattended", "--no-backup"}, Action::Run, true, ""},
+    {"RestoreIsUnattended", {"--restore", "20261213-040506"}, Action::Run, true, ""},
+    {"RestoreOneCompany",
+     {"--restore", "/tmp/run", "--company", "QWKO500001"},
+     Action::Run,
+     true,
+     ""},
+    {"RestoreNeedsAFolder", {"--restore"}, Action::Refuse, false, "restore"},
+    {"NoBackupOnlyUnattended", {"--no-backup"}, Action::Refuse, false, "--no-backup"},
+    {"CompanyOnlyWithRestore", {"--company", "QWKO500001"}, Action::Refuse, false, "--restore"},
+    {"RestoreIsNoPreview", {"--restore", "x", "--dry-run"}, Action::Refuse, false, "--dry-run"},
     {"UnknownWordAfterOneDash",
      {"-platform", "xcb"},
      Action::Refuse,
