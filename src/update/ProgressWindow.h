@@ -23,4 +23,27 @@ class ProgressWindow {
     virtual void EnableButtons(bool enabled) = 0;
 };
 
+// A window that passes every call on to another one; a decorator overrides what it adds to.
+class ForwardingProgressWindow : public ProgressWindow {
+  public:
+    explicit ForwardingProgressWindow(ProgressWindow& window) : window_(window) {}
+
+    [[nodiscard]] QString serverName() const override { return window_.serverName(); }
+    void setDatabaseCaption(const QString& text) override { window_.setDatabaseCaption(text); }
+    void setTitleCaption(const QString& text) override { window_.setTitleCaption(text); }
+    [[nodiscard]] float barMaximum() const override { return window_.barMaximum(); }
+    void setBarMaximum(float maximum) override { window_.setBarMaximum(maximum); }
+    void setBarValue(float value) override { window_.setBarValue(value); }
+    void Processing(std::int32_t lngValue, const QString& strTitle) override {
+        window_.Processing(lngValue, strTitle);
+    }
+    void ShowProgress(std::int32_t value, const QString& title) override {
+        window_.ShowProgress(value, title);
+    }
+    void EnableButtons(bool enabled) override { window_.EnableButtons(enabled); }
+
+  private:
+    ProgressWindow& window_;
+};
+
 }  // namespace bankdir

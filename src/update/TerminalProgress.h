@@ -44,30 +44,17 @@ class TerminalProgress {
 };
 
 // The window of a run, with the rows copied also shown on a terminal progress line.
-class TerminalEchoWindow : public ProgressWindow {
+class TerminalEchoWindow : public ForwardingProgressWindow {
   public:
     TerminalEchoWindow(ProgressWindow& window, TerminalProgress& terminal)
-        : window_(window), terminal_(terminal) {}
+        : ForwardingProgressWindow(window), terminal_(terminal) {}
 
-    [[nodiscard]] QString serverName() const override { return window_.serverName(); }
-    void setDatabaseCaption(const QString& text) override { window_.setDatabaseCaption(text); }
-    void setTitleCaption(const QString& text) override { window_.setTitleCaption(text); }
-    [[nodiscard]] float barMaximum() const override { return window_.barMaximum(); }
-    void setBarMaximum(float maximum) override { window_.setBarMaximum(maximum); }
     void setBarValue(float value) override {
-        window_.setBarValue(value);
-        terminal_.showRows(static_cast<long>(value), static_cast<long>(window_.barMaximum()));
+        ForwardingProgressWindow::setBarValue(value);
+        terminal_.showRows(static_cast<long>(value), static_cast<long>(barMaximum()));
     }
-    void Processing(std::int32_t lngValue, const QString& strTitle) override {
-        window_.Processing(lngValue, strTitle);
-    }
-    void ShowProgress(std::int32_t value, const QString& title) override {
-        window_.ShowProgress(value, title);
-    }
-    void EnableButtons(bool enabled) override { window_.EnableButtons(enabled); }
 
   private:
-    ProgressWindow& window_;
     TerminalProgress& terminal_;
 };
 

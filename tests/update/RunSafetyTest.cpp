@@ -20,34 +20,20 @@ using testsupport::abankingRows;
 
 // The main window as the run sees it, with a hook that runs when a company's name is shown and
 // a server name that the test may change in the middle of a run.
-class ObservedWindow : public bankdir::ProgressWindow {
+class ObservedWindow : public bankdir::ForwardingProgressWindow {
   public:
-    explicit ObservedWindow(bankdir::ProgressWindow& window) : window_(window) {}
+    using ForwardingProgressWindow::ForwardingProgressWindow;
 
     std::function<void(const QString& caption)> onDatabaseCaption;
     QString serverOverride;
 
     [[nodiscard]] QString serverName() const override {
-        return serverOverride.isEmpty() ? window_.serverName() : serverOverride;
+        return serverOverride.isEmpty() ? ForwardingProgressWindow::serverName() : serverOverride;
     }
     void setDatabaseCaption(const QString& text) override {
-        window_.setDatabaseCaption(text);
+        ForwardingProgressWindow::setDatabaseCaption(text);
         if (onDatabaseCaption) onDatabaseCaption(text);
     }
-    void setTitleCaption(const QString& text) override { window_.setTitleCaption(text); }
-    [[nodiscard]] float barMaximum() const override { return window_.barMaximum(); }
-    void setBarMaximum(float maximum) override { window_.setBarMaximum(maximum); }
-    void setBarValue(float value) override { window_.setBarValue(value); }
-    void Processing(std::int32_t lngValue, const QString& strTitle) override {
-        window_.Processing(lngValue, strTitle);
-    }
-    void ShowProgress(std::int32_t value, const QString& title) override {
-        window_.ShowProgress(value, title);
-    }
-    void EnableButtons(bool enabled) override { window_.EnableButtons(enabled); }
-
-  private:
-    bankdir::ProgressWindow& window_;
 };
 
 // Another client's open transaction on a company's table: it runs statements, then holds the
