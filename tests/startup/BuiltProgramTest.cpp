@@ -122,9 +122,9 @@ TEST_F(BuiltProgramTest, RestoreOfAnEmptyRunFolderSaysSoAndEndsWithStatus2) {
     ASSERT_TRUE(restore.waitForFinished(60'000));
     EXPECT_EQ(restore.exitCode(), 2);
     EXPECT_EQ(restore.readAllStandardOutput().toStdString(), "");
-    EXPECT_EQ(restore.readAllStandardError().toStdString(),
-              "abanking-update: The run folder " + emptyRun.path().toStdString() +
-                  " holds no backup (*.csv).\n");
+    EXPECT_EQ(restore.readAllStandardError().toStdString(), "abanking-update: The run folder " +
+                                                                emptyRun.path().toStdString() +
+                                                                " holds no backup (*.csv).\n");
 }
 
 }  // namespace
