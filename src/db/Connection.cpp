@@ -81,6 +81,15 @@ void Connection::CommitTrans() {
     session().commit();
 }
 
+void Connection::AbandonTrans() noexcept {
+    if (!inTransaction_) return;
+    try {
+        RollbackTrans();
+    } catch (const Error&) {
+        // The connection is gone; the server has abandoned the transaction with it.
+    }
+}
+
 void Connection::RollbackTrans() {
     if (!inTransaction_)
         throw Error(Error::kBadArgument, QStringLiteral("No transaction is in progress."));

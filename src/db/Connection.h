@@ -47,6 +47,9 @@ class Connection {
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
+    // Rolls back the transaction in progress, if any, on a failure path: a connection that is
+    // gone has had its transaction abandoned by the server already, so nothing is thrown.
+    void AbandonTrans() noexcept;
 
     // The open session; throws db::Error when the connection is closed.
     Session& session();

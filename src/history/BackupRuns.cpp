@@ -8,7 +8,7 @@
 
 #include "history/FileError.h"
 #include "history/StateFolder.h"
-#include "startup/IniFile.h"
+#include "startup/ServerSettings.h"
 
 namespace bankdir {
 namespace {
@@ -35,12 +35,7 @@ QStringList runFolders(const QString& backupsFolder) {
 }  // namespace
 
 int KeptBackupRuns() {
-    bool ok = false;
-    const int keep =
-        TrimBlanks(GetIniValue(QStringLiteral("KeepBackupRuns"), QStringLiteral("Server.ini"),
-                               SettingsFolder(ProgramFolder(), QStringLiteral("DATA"))))
-            .toInt(&ok);
-    return ok && keep >= 1 ? keep : kDefaultKeptBackupRuns;
+    return PositiveServerSetting(QStringLiteral("KeepBackupRuns"), kDefaultKeptBackupRuns);
 }
 
 QString MakeRunBackupFolder(const QString& backupsFolder, const QDateTime& start) {

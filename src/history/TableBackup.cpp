@@ -4,6 +4,7 @@
 
 #include "db/Error.h"
 #include "history/BackupCsv.h"
+#include "history/CompanyTable.h"
 #include "history/DurableFile.h"
 #include "history/FileError.h"
 
@@ -21,6 +22,11 @@ long BackUpCompanyTable(db::Connection& connection, const QString& table, const 
     }
     WriteFileDurably(file, WriteBackupCsv(rows));
     return static_cast<long>(rows.rows.size());
+}
+
+long BackUpOrCountRows(db::Connection& connection, const QString& table, const QString& file) {
+    return file.isEmpty() ? TableRowCount(connection, table)
+                          : BackUpCompanyTable(connection, table, file);
 }
 
 db::RowSet ReadCompanyBackup(const QString& file) {

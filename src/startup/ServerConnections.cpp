@@ -6,12 +6,12 @@
 #include "startup/IniFile.h"
 #include "startup/Logins.h"
 #include "startup/MessageBox.h"
+#include "startup/ServerSettings.h"
 
 namespace bankdir {
 
 namespace {
 
-const QString kSettingsFile = QStringLiteral("Server.ini");
 const QString kServerDatabase = QStringLiteral("Master");
 constexpr int kServerCommandTimeout = 5;
 constexpr int kNoTimeLimit = 0;
@@ -37,12 +37,12 @@ void openServerDatabase(const QString& server, const LoginPair& login) {
 // the default password when the login was defaulted (never for a UserId that merely spells the
 // default login's name).
 LoginPair settingsLogin(const QString& settingsFolder, const LoginPair& defaultLogin) {
-    const QString fileLogin =
-        TrimBlanks(GetIniValue(QStringLiteral("UserId"), kSettingsFile, settingsFolder).toLower());
+    const QString fileLogin = TrimBlanks(
+        GetIniValue(QStringLiteral("UserId"), kServerSettingsFile, settingsFolder).toLower());
     const bool loginDefaulted = fileLogin.isEmpty();
     LoginPair login{
         loginDefaulted ? defaultLogin.login : fileLogin,
-        TrimBlanks(GetIniValue(QStringLiteral("PassWord"), kSettingsFile, settingsFolder))};
+        TrimBlanks(GetIniValue(QStringLiteral("PassWord"), kServerSettingsFile, settingsFolder))};
     if (login.password.isEmpty() && loginDefaulted) login.password = defaultLogin.password;
     return login;
 }
@@ -74,13 +74,14 @@ QString ServerConnectionString(const QString& server, const QString& login, cons
 }
 
 void OpenServerConnection() {
-    const QString settingsFolder = SettingsFolder(ProgramFolder(), QStringLiteral("DATA"));
+    const QString settingsFolder = ServerSettingsFolder();
     // An unreadable Server.ini counts as one without values; the operator learns why once.
-    if (const QString problem = IniFileProblem(kSettingsFile, settingsFolder); !problem.isEmpty()) {
+    if (const QString problem = IniFileProblem(kServerSettingsFile, settingsFolder);
+        !problem.isEmpty()) {
         MsgBox(problem, vbExclamation);
     }
     const QString server =
-        TrimBlanks(GetIniValue(QStringLiteral("ServerName"), kSettingsFile, settingsFolder));
+        TrimBlanks(GetIniValue(QStringLiteral("ServerName"), kServerSettingsFile, settingsFolder));
     // Both fixed logins are read before any attempt, so a missing login file is reported as
     // such instead of as a refused login.
     const LoginPair defaultLogin = DefaultLogin();
@@ -114,11 +115,7 @@ std::optional<db::Error> OpenCompanyConnection(const QString& server, const QStr
 }
 
 int CompanyTimeLimitSeconds() {
-    bool isNumber = false;
-    const int seconds = GetIniValue(QStringLiteral("CompanyTimeLimit"), kSettingsFile,
-                                    SettingsFolder(ProgramFolder(), QStringLiteral("DATA")))
-                            .toInt(&isNumber);
-    return isNumber && seconds > 0 ? seconds : kDefaultCompanyTimeLimit;
+    return PositiveServerSetting(QStringLiteral("CompanyTimeLimit"), kDefaultCompanyTimeLimit);
 }
 
 }  // namespace bankdir

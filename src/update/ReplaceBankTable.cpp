@@ -64,7 +64,6 @@ void ReportReplaceFailure(const QString& description) {
 
 ReplaceOutcome ReplaceBankTable(ProgressWindow& window, const SourceDirectory& source,
                                 const ReplaceOptions& options) {
-    bool inTransaction = false;
     ReplaceOutcome outcome;
     try {
         const QString table = CheckedBankTable(CurrentDatabase);
@@ -74,18 +73,12 @@ ReplaceOutcome ReplaceBankTable(ProgressWindow& window, const SourceDirectory& s
                                        ? options.backups->fileFor(CurrentDatabase)
                                        : QString();
         CompanyConnection->BeginTrans();
-        inTransaction = true;
         LockBankTable(*CompanyConnection, table);
         // The backup holds exactly the rows the delete removes: the table is locked.
-        if (backupFile.isEmpty()) {
-            outcome.rowsBefore = TableRowCount(*CompanyConnection, table);
-        } else {
-            outcome.rowsBefore = BackUpCompanyTable(*CompanyConnection, table, backupFile);
-            outcome.backupFile = backupFile;
-        }
+        outcome.rowsBefore = BackUpOrCountRows(*CompanyConnection, table, backupFile);
+        outcome.backupFile = backupFile;
         if (options.dryRun) {
             RequireBankColumns(TableColumns(*CompanyConnection, table), table);
-            inTransaction = false;
             CompanyConnection->RollbackTrans();
             outcome.replaced = true;
             outcome.rows = static_cast<long>(source.rows.size());
@@ -96,19 +89,12 @@ ReplaceOutcome ReplaceBankTable(ProgressWindow& window, const SourceDirectory& s
         window.setTitleCaption(QStringLiteral("abanking"));
         const long rows = CopyRows(window, source, table);
         CompanyConnection->CommitTrans();
-        inTransaction = false;
         window.ShowProgress(100, {});
         outcome.replaced = true;
         outcome.rows = rows;
         return outcome;
     } catch (const db::Error& failure) {
-        if (inTransaction) {
-            try {
-                CompanyConnection->RollbackTrans();
-            } catch (const db::Error&) {
-                // The connection is gone; the server has abandoned the transaction with it.
-            }
-        }
+        if (CompanyConnection) CompanyConnection->AbandonTrans();
         ReportReplaceFailure(failure.description());
         outcome.description = failure.description();
         return outcome;

@@ -51,18 +51,12 @@ RestoreCounts RestoreCompanyTable(db::Connection& connection, const QString& dat
         LockBankTable(connection, table);
         const QStringList columns =
             MatchingColumns(backup.columns, TableColumns(connection, table), file, table);
-        counts.rowsBefore = currentRowsBackup.isEmpty()
-                                ? TableRowCount(connection, table)
-                                : BackUpCompanyTable(connection, table, currentRowsBackup);
+        counts.rowsBefore = BackUpOrCountRows(connection, table, currentRowsBackup);
         connection.Execute(QStringLiteral("delete from %1").arg(table));
         connection.session().insert(table, columns, backup.rows, connection.CommandTimeout());
         connection.CommitTrans();
     } catch (const db::Error&) {
-        try {
-            connection.RollbackTrans();
-        } catch (const db::Error&) {
-            // The connection is gone; the server has abandoned the transaction with it.
-        }
+        connection.AbandonTrans();
         throw;
     }
     counts.rowsAfter = static_cast<long>(backup.rows.size());

@@ -7,9 +7,9 @@
 #include "history/BackupRuns.h"
 #include "history/StateFolder.h"
 #include "startup/Globals.h"
-#include "startup/IniFile.h"
 #include "startup/MessageBox.h"
 #include "startup/ServerConnections.h"
+#include "startup/ServerSettings.h"
 #include "update/ReplaceBankTable.h"
 #include "update/RestoreCompany.h"
 #include "update/RunRecord.h"
@@ -21,12 +21,6 @@ namespace {
 constexpr int kAllRestored = 0;
 constexpr int kCompanyFailed = 1;
 constexpr int kNothingToRestore = 2;
-
-// The server as the window shows it: ServerName of Server.ini.
-QString SettingsServerName() {
-    return TrimBlanks(GetIniValue(QStringLiteral("ServerName"), QStringLiteral("Server.ini"),
-                                  SettingsFolder(ProgramFolder(), QStringLiteral("DATA"))));
-}
 
 std::optional<QString> FindRunFolder(const QString& runFolder) {
     if (QFileInfo(runFolder).isDir()) return runFolder;
@@ -73,7 +67,8 @@ int RunRestore(const QString& runFolder, const std::optional<QString>& company, 
         return kNothingToRestore;
     }
 
-    const QString server = SettingsServerName();
+    // The server as the window shows it.
+    const QString server = ServerSetting(QStringLiteral("ServerName"));
     RunRecorder recorder(QStringLiteral("restore"), server);
     RunBackupFolder backups(BackupsFolder(), QDateTime::currentDateTime());
     const std::unique_ptr<TerminalProgress> terminal = TerminalProgress::OnStandardError();

@@ -7,6 +7,8 @@
 #include "db/Error.h"
 #include "db/StatementTemplate.h"
 #include "startup/IniFile.h"
+#include "startup/ServerSettings.h"
+#include "startup/SettingsFile.h"
 
 namespace bankdir {
 
@@ -21,11 +23,6 @@ constexpr int kNoTimeLimit = 0;
 const QString kCodePageSetting = QStringLiteral("AccessCodePage");
 const QString kCodePageKey = QStringLiteral("Jet3 Code Page");
 
-QString CodePageSetting() {
-    return TrimBlanks(GetIniValue(kCodePageSetting, QStringLiteral("Server.ini"),
-                                  SettingsFolder(ProgramFolder(), QStringLiteral("DATA"))));
-}
-
 }  // namespace
 
 QString GetAppPath() {
@@ -39,14 +36,9 @@ QString SourceFilePath(const QString& programFolder) {
 std::optional<QString> FindSourceFile(const QString& programFolder) {
     const QString exact = SourceFilePath(programFolder);
     if (QFileInfo(exact).isFile()) return exact;
-    // The first spelling in character order, so the choice is the same on every run.
-    const QStringList names = QDir(programFolder.isEmpty() ? QDir::rootPath() : programFolder)
-                                  .entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString& name : names) {
-        if (name.compare(kSourceFileName, Qt::CaseInsensitive) != 0) continue;
-        const QString path = programFolder + QDir::separator() + name;
-        if (QFileInfo(path).isFile()) return path;
-    }
+    const QString other = EntryIgnoringCase(
+        programFolder.isEmpty() ? QDir::rootPath() : programFolder, kSourceFileName, QDir::Files);
+    if (QFileInfo(other).isFile()) return other;
     return std::nullopt;
 }
 
@@ -60,7 +52,7 @@ QString OpenAccessCnn(const QString& mdbFile, db::ConnectionPtr& connection) {
                                        QStringLiteral("Data Source=[@mdbFile];") +
                                        QStringLiteral("Persist Security Info=False"),
                                    QStringLiteral("[@mdbFile]"), db::quoteConnectionValue(mdbFile));
-        if (const QString codePage = CodePageSetting(); !codePage.isEmpty())
+        if (const QString codePage = ServerSetting(kCodePageSetting); !codePage.isEmpty())
             text += QLatin1Char(';') + kCodePageKey + QLatin1Char('=') +
                     db::quoteConnectionValue(codePage);
         connection->SetConnectionTimeout(kOpenTimeLimitSeconds);
