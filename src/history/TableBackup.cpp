@@ -24,11 +24,6 @@ long BackUpCompanyTable(db::Connection& connection, const QString& table, const 
     return static_cast<long>(rows.rows.size());
 }
 
-long BackUpOrCountRows(db::Connection& connection, const QString& table, const QString& file) {
-    return file.isEmpty() ? TableRowCount(connection, table)
-                          : BackUpCompanyTable(connection, table, file);
-}
-
 db::RowSet ReadCompanyBackup(const QString& file) {
     QFile input(file);
     if (!input.open(QIODevice::ReadOnly))

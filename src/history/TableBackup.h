@@ -15,10 +15,6 @@ namespace bankdir {
 // then absent or as it was.
 long BackUpCompanyTable(db::Connection& connection, const QString& table, const QString& file);
 
-// The rows of table about to be replaced: backed up into file as BackUpCompanyTable does, or,
-// when file is empty (no backup wanted), only counted. Returns their number.
-long BackUpOrCountRows(db::Connection& connection, const QString& table, const QString& file);
-
 // Reads a whole backup file back. Throws db::Error naming the file and what is wrong with it.
 db::RowSet ReadCompanyBackup(const QString& file);
 

@@ -9,6 +9,7 @@
 #include "startup/MessageBox.h"
 #include "startup/MessageTexts.h"
 #include "update/CompanyLock.h"
+#include "update/DeadlockRetry.h"
 
 namespace bankdir {
 namespace {
@@ -45,6 +46,33 @@ void RequireBankColumns(const QStringList& columns, const QString& table) {
                             QStringLiteral("The table %1 has no column %2.").arg(table, column));
 }
 
+// One attempt at the company's replacement, in one transaction that holds its table locked.
+void ReplaceInTransaction(ProgressWindow& window, const SourceDirectory& source,
+                          const ReplaceOptions& options, const QString& table,
+                          const QString& backupFile, ReplaceOutcome& outcome) {
+    CompanyConnection->BeginTrans();
+    outcome.rowsBefore = LockBankTable(*CompanyConnection, table);
+    // The backup holds exactly the rows the delete removes: the table is locked.
+    if (!backupFile.isEmpty())
+        outcome.rowsBefore = BackUpCompanyTable(*CompanyConnection, table, backupFile);
+    outcome.backupFile = backupFile;
+    if (options.dryRun) {
+        RequireBankColumns(TableColumns(*CompanyConnection, table), table);
+        CompanyConnection->RollbackTrans();
+        outcome.replaced = true;
+        outcome.rows = static_cast<long>(source.rows.size());
+        return;
+    }
+    CompanyConnection->Execute(QStringLiteral(" Delete from ") + table, -1);
+    window.ShowProgress(50, {});
+    window.setTitleCaption(QStringLiteral("abanking"));
+    const long rows = CopyRows(window, source, table);
+    CompanyConnection->CommitTrans();
+    window.ShowProgress(100, {});
+    outcome.replaced = true;
+    outcome.rows = rows;
+}
+
 }  // namespace
 
 QString CheckedBankTable(const QString& database) {
@@ -72,29 +100,11 @@ ReplaceOutcome ReplaceBankTable(ProgressWindow& window, const SourceDirectory& s
         const QString backupFile = options.backups != nullptr && !options.dryRun
                                        ? options.backups->fileFor(CurrentDatabase)
                                        : QString();
-        CompanyConnection->BeginTrans();
-        LockBankTable(*CompanyConnection, table);
-        // The backup holds exactly the rows the delete removes: the table is locked.
-        outcome.rowsBefore = BackUpOrCountRows(*CompanyConnection, table, backupFile);
-        outcome.backupFile = backupFile;
-        if (options.dryRun) {
-            RequireBankColumns(TableColumns(*CompanyConnection, table), table);
-            CompanyConnection->RollbackTrans();
-            outcome.replaced = true;
-            outcome.rows = static_cast<long>(source.rows.size());
-            return outcome;
-        }
-        CompanyConnection->Execute(QStringLiteral(" Delete from ") + table, -1);
-        window.ShowProgress(50, {});
-        window.setTitleCaption(QStringLiteral("abanking"));
-        const long rows = CopyRows(window, source, table);
-        CompanyConnection->CommitTrans();
-        window.ShowProgress(100, {});
-        outcome.replaced = true;
-        outcome.rows = rows;
+        RetriedAfterDeadlock(*CompanyConnection, [&] {
+            ReplaceInTransaction(window, source, options, table, backupFile, outcome);
+        });
         return outcome;
     } catch (const db::Error& failure) {
-        if (CompanyConnection) CompanyConnection->AbandonTrans();
         ReportReplaceFailure(failure.description());
         outcome.description = failure.description();
         return outcome;

@@ -107,6 +107,37 @@ TEST_F(OdbcConnection, ReadsExactCountsNullsChineseAndLowerCaseColumnsByUpperCas
     }
 }
 
+// Text is read as the driver returns it: a leading U+FFFE or U+FEFF is a character of the value,
+// not a byte-order mark, also where a long value is read in several pieces.
+TEST_F(OdbcConnection, ReadsTextExactlyAsStoredWhateverItsFirstCharacter) {
+    const QString atPieceBoundary = QString(2047, QLatin1Char('x')) + QChar(0xFEFF) + "tail";
+    const struct {
+        const char* code;
+        QString stored;
+    } cases[] = {
+        {"1", QString(QChar(0xFFFE)) + "abc"},
+        {"2", QString(QChar(0xFEFF)) + "abc"},
+        {"3", QString(QChar(0xFEFF)) + QChar(0xFFFE) + "臺灣"},
+        {"4", atPieceBoundary},
+    };
+    testsupport::runSql(kDatabase,
+                        "DROP TABLE IF EXISTS dbo.texts; CREATE TABLE dbo.texts "
+                        "(code varchar(1), stored text);");
+    auto connection = open();
+    for (const auto& example : cases)
+        connection->Execute("INSERT INTO dbo.texts VALUES (?, ?)",
+                            {db::Value(example.code), db::Value(example.stored)});
+    db::Recordset rs;
+    rs.Open("select code, stored from dbo.texts order by code", connection, db::adOpenDynamic,
+            db::adLockOptimistic);
+    ASSERT_EQ(rs.RecordCount(), std::size(cases));
+    rs.MoveFirst();
+    for (const auto& example : cases) {
+        EXPECT_EQ(rs.Field("STORED").toText(), example.stored) << "row " << example.code;
+        rs.MoveNext();
+    }
+}
+
 TEST_F(OdbcConnection, ExecuteOfAnEmptyDeleteIsSuccessAndRollbackRestoresRows) {
     auto connection = open();
     connection->Execute(" Delete from " + kDatabase + ".dbo.abanking", -1);
@@ -131,6 +162,22 @@ TEST_F(OdbcConnection, DroppingAnOpenConnectionClosesItAndAbandonsItsTransaction
         connection->BeginTrans();
         connection->Execute("INSERT INTO dbo.abanking (ba_no) VALUES ('9')");
     }
+    EXPECT_TRUE(testsupport::abankingRows(kDatabase).empty());
+}
+
+// A commit that fails leaves the transaction's fate to the server: the connection is closed,
+// never switched back to autocommit (which would commit what is still open).
+TEST_F(OdbcConnection, AFailedCommitClosesTheConnectionAndKeepsNothing) {
+    testsupport::runSql(kDatabase,
+                        "DROP TABLE IF EXISTS dbo.deferred; CREATE TABLE dbo.deferred (k int "
+                        "UNIQUE DEFERRABLE INITIALLY DEFERRED);");
+    auto connection = open();
+    connection->BeginTrans();
+    connection->Execute("INSERT INTO dbo.abanking (ba_no) VALUES ('1')");
+    connection->Execute("INSERT INTO dbo.deferred VALUES (1), (1)");
+    EXPECT_THROW(connection->CommitTrans(), db::Error);
+    EXPECT_EQ(connection->State(), db::adStateClosed);
+    EXPECT_THROW(connection->Execute("INSERT INTO dbo.abanking (ba_no) VALUES ('2')"), db::Error);
     EXPECT_TRUE(testsupport::abankingRows(kDatabase).empty());
 }
 
