@@ -10,9 +10,9 @@
 
 namespace bankdir {
 
-long BackUpCompanyTable(db::Connection& connection, const QString& table, const QString& file) {
-    const db::RowSet rows = connection.session().query(
-        QStringLiteral("select * from %1").arg(table), {}, connection.CommandTimeout());
+db::RowSet ReadCompanyRows(db::Connection& connection, const QString& table) {
+    db::RowSet rows = connection.session().query(QStringLiteral("select * from %1").arg(table), {},
+                                                 connection.CommandTimeout());
     // A value that could not be read would stand in the backup as NULL: no backup then.
     if (!rows.unreadable.empty()) {
         const auto& [column, reason] = *rows.unreadable.begin();
@@ -20,6 +20,11 @@ long BackUpCompanyTable(db::Connection& connection, const QString& table, const 
             QStringLiteral("The rows of %1 cannot be backed up: column %2: %3")
                 .arg(table, rows.columns.value(column), reason.description()));
     }
+    return rows;
+}
+
+long BackUpCompanyTable(db::Connection& connection, const QString& table, const QString& file) {
+    const db::RowSet rows = ReadCompanyRows(connection, table);
     WriteFileDurably(file, WriteBackupCsv(rows));
     return static_cast<long>(rows.rows.size());
 }

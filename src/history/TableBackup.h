@@ -15,6 +15,10 @@ namespace bankdir {
 // then absent or as it was.
 long BackUpCompanyTable(db::Connection& connection, const QString& table, const QString& file);
 
+// Every row and column of table, read as BackUpCompanyTable reads them for its backup; throws
+// db::Error when a value cannot be read exactly.
+db::RowSet ReadCompanyRows(db::Connection& connection, const QString& table);
+
 // Reads a whole backup file back. Throws db::Error naming the file and what is wrong with it.
 db::RowSet ReadCompanyBackup(const QString& file);
 

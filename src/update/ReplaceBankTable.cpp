@@ -3,13 +3,13 @@
 #include "db/Error.h"
 #include "db/Recordset.h"
 #include "db/StatementTemplate.h"
-#include "history/CompanyTable.h"
 #include "history/TableBackup.h"
 #include "startup/Globals.h"
 #include "startup/MessageBox.h"
 #include "startup/MessageTexts.h"
 #include "update/CompanyLock.h"
 #include "update/DeadlockRetry.h"
+#include "update/DirectoryChanges.h"
 
 namespace bankdir {
 namespace {
@@ -38,14 +38,6 @@ long CopyRows(ProgressWindow& window, const SourceDirectory& source, const QStri
     return count;
 }
 
-// Fails unless table has every column that is copied.
-void RequireBankColumns(const QStringList& columns, const QString& table) {
-    for (const QString& column : BankColumns())
-        if (!columns.contains(column, Qt::CaseInsensitive))
-            throw db::Error(db::Error::kNotFound,
-                            QStringLiteral("The table %1 has no column %2.").arg(table, column));
-}
-
 // One attempt at the company's replacement, in one transaction that holds its table locked.
 void ReplaceInTransaction(ProgressWindow& window, const SourceDirectory& source,
                           const ReplaceOptions& options, const QString& table,
@@ -56,18 +48,19 @@ void ReplaceInTransaction(ProgressWindow& window, const SourceDirectory& source,
     if (!backupFile.isEmpty())
         outcome.rowsBefore = BackUpCompanyTable(*CompanyConnection, table, backupFile);
     outcome.backupFile = backupFile;
-    if (options.dryRun) {
-        RequireBankColumns(TableColumns(*CompanyConnection, table), table);
-        CompanyConnection->RollbackTrans();
-        outcome.replaced = true;
-        outcome.rows = static_cast<long>(source.rows.size());
-        return;
-    }
+    // The preview rehearses the whole replacement, so that every failure the server would raise
+    // shows, then rolls it back.
+    if (options.dryRun)
+        outcome.changes =
+            CompareDirectories(ReadCompanyRows(*CompanyConnection, table), source.rows, table);
     CompanyConnection->Execute(QStringLiteral(" Delete from ") + table, -1);
     window.ShowProgress(50, {});
     window.setTitleCaption(QStringLiteral("abanking"));
     const long rows = CopyRows(window, source, table);
-    CompanyConnection->CommitTrans();
+    if (options.dryRun)
+        CompanyConnection->RollbackTrans();
+    else
+        CompanyConnection->CommitTrans();
     window.ShowProgress(100, {});
     outcome.replaced = true;
     outcome.rows = rows;

@@ -54,11 +54,12 @@ CompanyResult Skipped(const CompanyRow& company) {
             0,
             {},
             {},
+            {},
             {}};
 }
 
 CompanyResult Failed(const QString& description) {
-    return {CurrentDatabase, CompanyResult::Outcome::Failed, 0, description, {}, {}};
+    return {CurrentDatabase, CompanyResult::Outcome::Failed, 0, description, {}, {}, {}};
 }
 
 // One company: its database named from the row, refused before any connection when the name
@@ -88,11 +89,13 @@ CompanyResult ProcessCompany(ProgressWindow& window, const SourceDirectory& sour
                                                             outcome.rows,
                                                             {},
                                                             {},
+                                                            {},
                                                             {}}
                                             : Failed(connectFailure ? connectFailure->description()
                                                                     : outcome.description);
     result.rowsBefore = outcome.rowsBefore;
     result.backupFile = outcome.backupFile;
+    result.changes = outcome.changes;
     return result;
 }
 
@@ -119,7 +122,7 @@ void AddNotAttempted(RunSummary& summary, const std::vector<CompanyRow>& compani
             continue;
         }
         summary.companies.push_back(
-            {*database, CompanyResult::Outcome::NotAttempted, 0, reason, {}, {}});
+            {*database, CompanyResult::Outcome::NotAttempted, 0, reason, {}, {}, {}});
     }
 }
 

@@ -198,19 +198,33 @@ TEST_F(UpdateTest, ABackupThatCannotBeWrittenLeavesThatCompanyUntouchedAndTheRun
 
 TEST_F(UpdateTest, ADryRunChangesNothingAnywhereAndSaysWhatARunWouldDo) {
     useSourceFile("ABANKING.mdb");
-    makeCompany("QWKO50H0007", OldRows());
+    // The first branch as delivered, the second with another name, a row of its own, and one
+    // of the three branches without a code, as delivered.
+    const testsupport::CsvTable delivered = ExpectedRows("ABANKING.csv");
+    testsupport::CsvTable company = {delivered[0], delivered[1], OldRows()[0], delivered[3998]};
+    company[1][1] = "改名測試銀行";
+    makeCompany("QWKO50H0007", company);
     testsupport::createCompanyDatabase("QWKO50H0008", "BA_NO varchar(10), BA_NAME varchar(60)");
-    setCompanies({{"T", "H0007"}, {"X", "1"}, {"T", "H0008"}});
+    // Names longer than the column: the server refuses them while the rows are written.
+    makeCompany("QWKO50H0010", OldRows(),
+                "BA_NO varchar(10), BA_NAME varchar(8), AT_ENAME varchar(120), AT_DCR "
+                "varchar(60), AT_DOC varchar(60)");
+    setCompanies({{"T", "H0007"}, {"X", "1"}, {"T", "H0008"}, {"T", "H0010"}});
 
     const bankdir::RunSummary summary = run({.unattended = true, .dryRun = true});
 
-    EXPECT_EQ(Printed(summary),
-              "QWKO50H0007 would replace 2 rows with 4000 rows\n"
-              "kind \"X\", key \"1\" skipped\n"
-              "QWKO50H0008 would fail: The table QWKO50H0008.dbo.abanking has no column "
-              "AT_ENAME.\n");
+    const QString printed = Printed(summary);
+    EXPECT_TRUE(printed.startsWith(
+        "QWKO50H0007 would replace 4 rows with 4000 rows: 3997 added, 1 removed, 1 changed\n"
+        "kind \"X\", key \"1\" skipped\n"
+        "QWKO50H0008 would fail: The table QWKO50H0008.dbo.abanking has no column "
+        "AT_ENAME.\n"
+        "QWKO50H0010 would fail: "))
+        << printed.toStdString();
+    EXPECT_TRUE(printed.contains("value too long")) << printed.toStdString();
     EXPECT_EQ(bankdir::RunExitStatus(summary), 1);
-    EXPECT_EQ(testsupport::abankingRows("QWKO50H0007"), OldRows());
+    EXPECT_EQ(testsupport::abankingRows("QWKO50H0007"), company);
+    EXPECT_EQ(testsupport::abankingRows("QWKO50H0010"), OldRows());
     EXPECT_TRUE(Entries(stateHome_.path()).isEmpty());
     // No completion message: nothing was updated.
     EXPECT_FALSE(boxes_.texts().contains(bankdir::LoadResString(103)));
