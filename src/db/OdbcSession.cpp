@@ -6,7 +6,9 @@
 #include <optional>
 
 #include "db/Backend.h"
+#include "db/Costs.h"
 #include "db/Error.h"
+#include "db/OdbcBlockFetch.h"
 #include "db/OdbcDiagnostics.h"
 #include "db/OdbcParameters.h"
 #include "db/SqlDialect.h"
@@ -302,6 +304,7 @@ void executeDirect(Statement& statement, const QString& text, const std::vector<
     statement.setTimeout(timeoutSeconds);
     odbc::ParameterSet bound(parameters);
     bound.bind(statement.handle());
+    ++RunCosts().statements;
     statement.check(SQLExecDirectW(statement.handle(), const_cast<SQLWCHAR*>(wide(text)),
                                    static_cast<SQLINTEGER>(text.size())),
                     operation);
@@ -344,11 +347,21 @@ class OdbcSession final : public Session {
 
     RowSet query(const QString& statementText, const std::vector<Value>& parameters,
                  int timeoutSeconds) override {
+        return query(statementText, parameters, timeoutSeconds, Fetching::InBlocks);
+    }
+
+    // How a query's rows are fetched: in blocks where the columns allow it, or value by value.
+    enum class Fetching { InBlocks, ValueByValue };
+
+    RowSet query(const QString& statementText, const std::vector<Value>& parameters,
+                 int timeoutSeconds, Fetching fetching) {
         Statement statement(connection_);
         executeDirect(statement, statementText, parameters, timeoutSeconds, "running a query");
         RowSet result;
         std::vector<SQLSMALLINT> types;
+        std::vector<odbc::ColumnType> declared;
         for (const ResultColumn& column : describeResult(statement)) {
+            declared.push_back(column.type);
             if (!isReadExactly(column.type.sqlType))
                 result.unreadable.emplace(
                     result.columns.size(),
@@ -359,7 +372,15 @@ class OdbcSession final : public Session {
             result.columns << column.name;
             types.push_back(column.readingType);
         }
+        if (fetching == Fetching::InBlocks && odbc::CanFetchInBlocks(declared, types)) {
+            auto rows = odbc::FetchInBlocks(statement.handle(), declared);
+            if (!rows)
+                return query(statementText, parameters, timeoutSeconds, Fetching::ValueByValue);
+            result.rows = std::move(*rows);
+            return result;
+        }
         for (;;) {
+            ++RunCosts().fetches;
             const SQLRETURN rc = SQLFetch(statement.handle());
             if (rc == SQL_NO_DATA) break;
             statement.check(rc, "fetching a row");
@@ -410,6 +431,7 @@ class OdbcSession final : public Session {
                 values.insert(values.end(), rows[row].begin(), rows[row].end());
             odbc::ParameterSet bound(values, types);
             bound.bind(statement);
+            ++RunCosts().statements;
             check(SQLExecute(statement), SQL_HANDLE_STMT, statement, "inserting rows");
             requireRowsWritten(statement, count, table);
             SQLFreeStmt(statement, SQL_RESET_PARAMS);

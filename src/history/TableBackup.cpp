@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "db/Costs.h"
 #include "db/Error.h"
 #include "history/BackupCsv.h"
 #include "history/CompanyTable.h"
@@ -11,6 +12,7 @@
 namespace bankdir {
 
 db::RowSet ReadCompanyRows(db::Connection& connection, const QString& table) {
+    const db::MeasuredPhase phase(QStringLiteral("read old rows"));
     db::RowSet rows = connection.session().query(QStringLiteral("select * from %1").arg(table), {},
                                                  connection.CommandTimeout());
     // A value that could not be read would stand in the backup as NULL: no backup then.
@@ -25,6 +27,7 @@ db::RowSet ReadCompanyRows(db::Connection& connection, const QString& table) {
 
 long BackUpCompanyTable(db::Connection& connection, const QString& table, const QString& file) {
     const db::RowSet rows = ReadCompanyRows(connection, table);
+    const db::MeasuredPhase phase(QStringLiteral("write backup"));
     WriteFileDurably(file, WriteBackupCsv(rows));
     return static_cast<long>(rows.rows.size());
 }

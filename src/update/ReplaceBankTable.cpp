@@ -1,5 +1,6 @@
 #include "update/ReplaceBankTable.h"
 
+#include "db/Costs.h"
 #include "db/Error.h"
 #include "db/Recordset.h"
 #include "db/StatementTemplate.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr int kTitleText = 104;
 
 long CopyRows(ProgressWindow& window, const SourceDirectory& source, const QString& table) {
+    const db::MeasuredPhase phase(QStringLiteral("insert"));
     const auto count = static_cast<long>(source.rows.size());
     if (count <= 0) return 0;
     window.setBarMaximum(static_cast<float>(count));
@@ -43,7 +45,10 @@ void ReplaceInTransaction(ProgressWindow& window, const SourceDirectory& source,
                           const ReplaceOptions& options, const QString& table,
                           const QString& backupFile, ReplaceOutcome& outcome) {
     CompanyConnection->BeginTrans();
-    outcome.rowsBefore = LockBankTable(*CompanyConnection, table);
+    {
+        const db::MeasuredPhase phase(QStringLiteral("lock and count"));
+        outcome.rowsBefore = LockBankTable(*CompanyConnection, table);
+    }
     // The backup holds exactly the rows the delete removes: the table is locked.
     if (!backupFile.isEmpty())
         outcome.rowsBefore = BackUpCompanyTable(*CompanyConnection, table, backupFile);
@@ -53,14 +58,20 @@ void ReplaceInTransaction(ProgressWindow& window, const SourceDirectory& source,
     if (options.dryRun)
         outcome.changes =
             CompareDirectories(ReadCompanyRows(*CompanyConnection, table), source.rows, table);
-    CompanyConnection->Execute(QStringLiteral(" Delete from ") + table, -1);
+    {
+        const db::MeasuredPhase phase(QStringLiteral("delete"));
+        CompanyConnection->Execute(QStringLiteral(" Delete from ") + table, -1);
+    }
     window.ShowProgress(50, {});
     window.setTitleCaption(QStringLiteral("abanking"));
     const long rows = CopyRows(window, source, table);
-    if (options.dryRun)
-        CompanyConnection->RollbackTrans();
-    else
-        CompanyConnection->CommitTrans();
+    {
+        const db::MeasuredPhase phase(QStringLiteral("commit"));
+        if (options.dryRun)
+            CompanyConnection->RollbackTrans();
+        else
+            CompanyConnection->CommitTrans();
+    }
     window.ShowProgress(100, {});
     outcome.replaced = true;
     outcome.rows = rows;

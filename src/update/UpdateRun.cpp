@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "db/Costs.h"
 #include "db/Error.h"
 #include "db/Recordset.h"
 #include "history/BackupRuns.h"
@@ -78,7 +79,10 @@ CompanyResult ProcessCompany(ProgressWindow& window, const SourceDirectory& sour
         ReportReplaceFailure(refused.description());
         return Failed(refused.description());
     }
-    const auto connectFailure = OpenCompanyConnection(window.serverName(), CurrentDatabase);
+    const auto connectFailure = [&] {
+        const db::MeasuredPhase phase(QStringLiteral("connect"));
+        return OpenCompanyConnection(window.serverName(), CurrentDatabase);
+    }();
     if (connectFailure && db::IsServerUnreachable(*connectFailure)) {
         *serverUnreachable = true;
         return Failed(connectFailure->description());

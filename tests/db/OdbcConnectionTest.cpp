@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "db/Connection.h"
+#include "db/Costs.h"
 #include "db/Error.h"
 #include "db/Recordset.h"
 #include "support/TestServer.h"
@@ -135,6 +136,35 @@ TEST_F(OdbcConnection, ReadsTextExactlyAsStoredWhateverItsFirstCharacter) {
     for (const auto& example : cases) {
         EXPECT_EQ(rs.Field("STORED").toText(), example.stored) << "row " << example.code;
         rs.MoveNext();
+    }
+}
+
+// Rows of text columns come in blocks; every value is whole and in its row, nulls included,
+// also past a block's end and where a driver's guess of a column's size is too small.
+TEST_F(OdbcConnection, ReadsRowsOfTextColumnsWholeWhateverTheirNumberAndLength) {
+    const QString longName(300, QChar(0x81FA));  // 臺 × 300
+    testsupport::runSql(kDatabase,
+                        "DROP TABLE IF EXISTS dbo.blocks; CREATE TABLE dbo.blocks (n varchar(4), "
+                        "name varchar, note char(3)); INSERT INTO dbo.blocks SELECT i::text, "
+                        "'名' || i, CASE WHEN i % 7 = 0 THEN NULL ELSE 'x' END FROM "
+                        "generate_series(1, 600) AS i;");
+    auto connection = open();
+    for (const bool withLongValue : {false, true}) {
+        if (withLongValue)
+            connection->Execute("UPDATE dbo.blocks SET name = ? WHERE n = '599'", {longName});
+        const long fetchesBefore = db::RunCosts().fetches;
+        const db::RowSet rows = connection->session().query(
+            "select n, name, note from dbo.blocks order by n::int", {}, 0);
+        ASSERT_EQ(rows.rows.size(), 600u);
+        // In blocks; the value longer than the driver's guess costs one reading value by value.
+        EXPECT_EQ(db::RunCosts().fetches - fetchesBefore, withLongValue ? 3 + 601 : 4);
+        for (int i = 1; i <= 600; ++i) {
+            const db::Row& row = rows.rows[static_cast<std::size_t>(i - 1)];
+            EXPECT_EQ(row[0].toText(), QString::number(i));
+            EXPECT_EQ(row[1].toText(),
+                      withLongValue && i == 599 ? longName : "名" + QString::number(i));
+            EXPECT_EQ(row[2].isNull(), i % 7 == 0) << i;
+        }
     }
 }
 
