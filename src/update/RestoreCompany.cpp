@@ -42,9 +42,10 @@ QStringList MatchingColumns(const QStringList& backupColumns, const QStringList&
 }  // namespace
 
 RestoreCounts RestoreCompanyTable(db::Connection& connection, const QString& database,
-                                  const QString& file, const QString& currentRowsBackup) {
+                                  const QString& file, const QString& currentRowsBackup,
+                                  UncheckedBackups unchecked) {
     const QString table = CheckedBankTable(database);
-    const db::RowSet backup = ReadCompanyBackup(file);
+    const db::RowSet backup = ReadCompanyBackup(file, unchecked);
     RestoreCounts counts;
     connection.BeginTrans();
     try {

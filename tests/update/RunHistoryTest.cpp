@@ -132,7 +132,7 @@ TEST_F(UpdateTest, ADamagedBackupRestoresNothingAndOneCompanyCanBeRestoredAlone)
     QString printed;
     EXPECT_EQ(Restore(runFolder, std::nullopt, &printed), 1);
     EXPECT_TRUE(printed.startsWith("QWKO50H0003 failed: The backup file " + runFolder +
-                                   "/QWKO50H0003.csv is damaged: line 3"))
+                                   "/QWKO50H0003.csv is damaged: its check line"))
         << printed.toStdString();
     EXPECT_TRUE(printed.endsWith("QWKO50H0004 restored 2 rows, replacing 4000 rows\n"));
     EXPECT_EQ(queryRows("QWKO50H0003", kAllRows), replaced);
