@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "history/FileSizeLimit.h"
 #include "startup/CoreDumps.h"
 #include "startup/MessageBox.h"
 #include "startup/ProgramOptions.h"
@@ -35,6 +36,7 @@ bool DisplayAvailable() {
 
 int main(int argc, char* argv[]) {
     bankdir::DisableCoreDumps();
+    bankdir::TreatFileSizeLimitAsWriteFailure();
     const bankdir::ProgramOptions options = bankdir::ParseProgramOptions(ArgumentsOf(argc, argv));
     if (options.action != bankdir::ProgramOptions::Action::Run)
         return bankdir::FinishWithoutRunning(options);
