@@ -80,7 +80,10 @@ int main(int argc, char* argv[]) {
 
     QTextStream out(stdout);
     if (options.restoreFolder)
-        return bankdir::RunRestore(*options.restoreFolder, options.company, out);
+        return bankdir::RunRestore({.runFolder = *options.restoreFolder,
+                                    .company = options.company,
+                                    .force = options.force},
+                                   out);
     const bankdir::RunSummary summary = bankdir::cmdBegin_Click(
         *mainWindow, {.unattended = true, .dryRun = options.dryRun, .backup = options.backup});
     bankdir::PrintRunSummary(summary, out);

@@ -59,7 +59,11 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
         QStringLiteral("company"),
         QStringLiteral("With --restore: only this company database's backup."),
         QStringLiteral("database"));
-    parser.addOptions({help, version, unattended, dryRun, noBackup, restore, company});
+    const QCommandLineOption force(
+        QStringLiteral("force"),
+        QStringLiteral("With --restore: also restore backups without a check line, as earlier "
+                       "versions wrote them."));
+    parser.addOptions({help, version, unattended, dryRun, noBackup, restore, company, force});
 
     ProgramOptions options;
     const auto refuse = [&options](const QString& reason) {
@@ -73,8 +77,12 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
         refuse(QStringLiteral("--no-backup is for --unattended runs."));
     } else if (parser.isSet(company) && !parser.isSet(restore)) {
         refuse(QStringLiteral("--company goes with --restore."));
+    } else if (parser.isSet(force) && !parser.isSet(restore)) {
+        refuse(QStringLiteral("--force goes with --restore."));
     } else if (parser.isSet(restore) && (parser.isSet(dryRun) || parser.isSet(noBackup))) {
         refuse(QStringLiteral("--restore does not go with --dry-run or --no-backup."));
+    } else if (parser.isSet(restore) && parser.value(restore).isEmpty()) {
+        refuse(QStringLiteral("--restore needs the name or path of a run folder."));
     } else if (parser.isSet(help)) {
         options.action = ProgramOptions::Action::PrintHelp;
         options.text = helpText(parser);
@@ -88,6 +96,7 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
     options.backup = !parser.isSet(noBackup);
     if (parser.isSet(restore)) options.restoreFolder = parser.value(restore);
     if (parser.isSet(company)) options.company = parser.value(company);
+    options.force = parser.isSet(force);
     return options;
 }
 

@@ -23,6 +23,7 @@ struct ProgramOptions {
     bool backup = true;       // off with --no-backup, for one unattended run
     std::optional<QString> restoreFolder;  // --restore <run folder>: put backups back
     std::optional<QString> company;        // --company <database>: only this one's backup
+    bool force = false;  // --force: a restore also takes backups without a check line
 };
 
 // Reads arguments (program name first). Options begin with "-" or "--"; every other argument,
