@@ -63,7 +63,12 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
         QStringLiteral("force"),
         QStringLiteral("With --restore: also restore backups without a check line, as earlier "
                        "versions wrote them."));
-    parser.addOptions({help, version, unattended, dryRun, noBackup, restore, company, force});
+    const QCommandLineOption listRuns(
+        QStringLiteral("list-runs"),
+        QStringLiteral("List the runs recorded in the state folder, newest first, and whether "
+                       "each can be restored."));
+    parser.addOptions(
+        {help, version, unattended, dryRun, noBackup, restore, company, force, listRuns});
 
     ProgramOptions options;
     const auto refuse = [&options](const QString& reason) {
@@ -83,12 +88,17 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
         refuse(QStringLiteral("--restore does not go with --dry-run or --no-backup."));
     } else if (parser.isSet(restore) && parser.value(restore).isEmpty()) {
         refuse(QStringLiteral("--restore needs the name or path of a run folder."));
+    } else if (parser.isSet(listRuns) &&
+               (parser.isSet(unattended) || parser.isSet(dryRun) || parser.isSet(restore))) {
+        refuse(QStringLiteral("--list-runs goes alone."));
     } else if (parser.isSet(help)) {
         options.action = ProgramOptions::Action::PrintHelp;
         options.text = helpText(parser);
     } else if (parser.isSet(version)) {
         options.action = ProgramOptions::Action::PrintVersion;
         options.text = ProgramNameAndVersion();
+    } else if (parser.isSet(listRuns)) {
+        options.action = ProgramOptions::Action::ListRuns;
     }
     // A preview and a restore run without a person, as an unattended run does.
     options.unattended = parser.isSet(unattended) || parser.isSet(dryRun) || parser.isSet(restore);

@@ -13,6 +13,7 @@ struct ProgramOptions {
         Run,           // start the program
         PrintHelp,     // print text to standard output, exit 0
         PrintVersion,  // print text to standard output, exit 0
+        ListRuns,      // list the runs of the state folder, exit 0
         Refuse,        // print text to standard error, exit 2
     };
     Action action = Action::Run;

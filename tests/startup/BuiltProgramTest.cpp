@@ -135,6 +135,30 @@ TEST_F(BuiltProgramTest, RestoreOfAnEmptyRunFolderSaysSoAndEndsWithStatus2) {
                                                                 " holds no backup (*.csv).\n");
 }
 
+// --list-runs needs neither a server nor a display; a state folder another user could change is
+// refused with status 2.
+TEST_F(BuiltProgramTest, ListRunsReadsOnlyTheStateFolder) {
+    QTemporaryDir state;
+    QProcessEnvironment added;
+    added.insert("XDG_STATE_HOME", state.path());
+    added.insert("QT_QPA_PLATFORM", "");
+    QProcess& empty = start({"--list-runs"}, added);
+    ASSERT_TRUE(empty.waitForFinished(60'000));
+    EXPECT_EQ(empty.exitCode(), 0);
+    EXPECT_EQ(empty.readAllStandardOutput().toStdString(),
+              "No runs are recorded in " + state.filePath("abanking-update").toStdString() + ".\n");
+
+    ASSERT_TRUE(QDir().mkpath(state.filePath("abanking-update")));
+    ASSERT_EQ(::chmod(QFile::encodeName(state.filePath("abanking-update")).constData(), 0777), 0);
+    QProcess& refused = start({"--list-runs"}, added);
+    ASSERT_TRUE(refused.waitForFinished(60'000));
+    EXPECT_EQ(refused.exitCode(), 2);
+    EXPECT_EQ(refused.readAllStandardOutput().toStdString(), "");
+    EXPECT_EQ(refused.readAllStandardError().toStdString(),
+              "abanking-update: " + state.filePath("abanking-update").toStdString() +
+                  ": other users may write to it (mode 0777); refusing to use it.\n");
+}
+
 // Under a file-size limit (ulimit -f) a backup larger than the limit is a failed write like a full
 // disk: that company fails with a message and keeps its rows, no partial file stays behind, and
 // the run goes on with the next company.

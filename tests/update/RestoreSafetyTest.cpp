@@ -9,6 +9,7 @@
 
 #include "UpdateFixture.h"
 #include "common/QStringPrinting.h"
+#include "history/RunList.h"
 #include "support/TestServer.h"
 
 namespace updatetest {
@@ -296,6 +297,20 @@ TEST_F(RestoreSafetyTest, EveryLogLineNamesItsRunAndARestoreNamesBothFiles) {
     EXPECT_NE(QFileInfo(safety).path(), runFolder);
     EXPECT_TRUE(safety.endsWith("/QWKO50B0011.csv")) << safety.toStdString();
     EXPECT_TRUE(QFileInfo(safety).isFile());
+
+    // --list-runs shows both runs, the restore first, each with the command that restores it.
+    const QStringList listed = bankdir::RunListText().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(listed.size(), 2) << listed.join('\n').toStdString();
+    EXPECT_TRUE(
+        listed[0].contains("  restore  backups of " + QFileInfo(runFolder).fileName() +
+                           "  2 companies: 2 restored  restore: abanking-update --restore " +
+                           QFileInfo(safety).dir().dirName()))
+        << listed[0].toStdString();
+    EXPECT_TRUE(
+        listed[1].contains("  unattended  ABANKING.mdb sha256:") &&
+        listed[1].endsWith("  2 companies: 2 replaced  restore: abanking-update --restore " +
+                           QFileInfo(runFolder).fileName()))
+        << listed[1].toStdString();
 }
 
 }  // namespace
