@@ -152,6 +152,7 @@ TEST_F(StateFolderTest, PruningRemovesOnlyRealRunFoldersOfTheUsersOwn) {
     others.sort();
     EXPECT_EQ(Entries(backups), others);
     EXPECT_TRUE(QFileInfo(archived + "/manifest.json").isFile());
+    if (!asRoot) GTEST_SKIP() << "the case of another user's folder needs root";
 }
 
 TEST_F(StateFolderTest, TheNumberOfKeptRunsComesFromServerIni) {

@@ -110,6 +110,7 @@ TEST_F(StateFolderTest, OnlyWhatNoOtherUserCouldChangeIsTrusted) {
             EXPECT_THROW(bankdir::ReadTrustedFile(path, "Cannot read"), db::Error);
         }
     }
+    if (!asRoot) GTEST_SKIP() << "the cases of another user's files need root";
 }
 
 TEST_F(StateFolderTest, AFileIsOpenedWithoutFollowingALink) {

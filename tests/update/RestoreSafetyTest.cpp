@@ -145,19 +145,20 @@ TEST_F(RestoreSafetyTest, ARunNameIsLookedUpInTheStateFolderOnly) {
 // A run folder or a backup file that another user owns, could write or could have swapped for
 // a link is refused, naming it and why, before any company changes.
 TEST_F(RestoreSafetyTest, ARunFolderOthersCouldHaveChangedIsRefused) {
-    if (const QString why = WhyNoOtherUser(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
     const QString runFolder = BackedUpRun({"QWKO50B0006", "QWKO50B0007"});
+    const QString noOtherUser = WhyNoOtherUser();
     const struct {
         const char* name;
         std::function<QString(const QString& folder)> spoil;  // returns the path to be named
         const char* why;
+        bool needsOtherUser = false;
     } cases[] = {
         {"folder of another user",
          [](const QString& folder) {
              GiveToAnotherUser(folder);
              return folder;
          },
-         "belongs to the user nobody"},
+         "belongs to the user nobody", true},
         {"folder writable by its group",
          [](const QString& folder) {
              ::chmod(QFile::encodeName(folder).constData(), 0770);
@@ -183,7 +184,7 @@ TEST_F(RestoreSafetyTest, ARunFolderOthersCouldHaveChangedIsRefused) {
              GiveToAnotherUser(folder + "/QWKO50B0007.csv");
              return folder + "/QWKO50B0007.csv";
          },
-         "belongs to the user nobody"},
+         "belongs to the user nobody", true},
         {"file writable by anyone",
          [](const QString& folder) {
              ::chmod(QFile::encodeName(folder + "/QWKO50B0007.csv").constData(), 0646);
@@ -204,6 +205,7 @@ TEST_F(RestoreSafetyTest, ARunFolderOthersCouldHaveChangedIsRefused) {
     int number = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.needsOtherUser && !noOtherUser.isEmpty()) continue;
         const QString folder = CopyOfRun(runFolder, QStringLiteral("run%1").arg(++number));
         const QString named = c.spoil(folder);
         boxes_.shown.clear();
@@ -216,6 +218,9 @@ TEST_F(RestoreSafetyTest, ARunFolderOthersCouldHaveChangedIsRefused) {
         EXPECT_EQ(abankingRows("QWKO50B0006"), current6);
         EXPECT_EQ(abankingRows("QWKO50B0007"), current7);
     }
+    if (!noOtherUser.isEmpty())
+        GTEST_SKIP() << "the cases of another user's folder and file: "
+                     << noOtherUser.toStdString();
 }
 
 // A backup's file name chooses its database only among the companies of PCOMPANY; --company

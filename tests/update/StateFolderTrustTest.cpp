@@ -23,7 +23,7 @@ void ChangeMode(const QString& path, mode_t mode) {
 // XDG_STATE_HOME names a folder that everyone may write to, as /tmp; what another user put there
 // first, or what could be swapped, makes the run refuse before any company changes, naming it.
 TEST_F(UpdateTest, AStateFolderAnotherUserCouldChangeIsRefused) {
-    if (const QString why = WhyNoOtherUser(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    const QString noOtherUser = WhyNoOtherUser();
     useSourceFile("ABANKING_numeric.mdb");
     makeCompany("QWKO50B0020", OldRows());
     setCompanies({{"T", "B0020"}});
@@ -34,6 +34,7 @@ TEST_F(UpdateTest, AStateFolderAnotherUserCouldChangeIsRefused) {
         std::function<void(const QString& state)> prepare;
         const char* named;  // the path named, under the shared folder
         const char* why;
+        bool needsOtherUser = false;
     } cases[] = {
         {"state folder made by another user",
          [](const QString& state) {
@@ -41,7 +42,7 @@ TEST_F(UpdateTest, AStateFolderAnotherUserCouldChangeIsRefused) {
              ChangeMode(state, 0777);
              GiveToAnotherUser(state);
          },
-         "abanking-update", "belongs to the user nobody"},
+         "abanking-update", "belongs to the user nobody", true},
         {"state folder others may write",
          [](const QString& state) {
              ASSERT_TRUE(QDir().mkpath(state));
@@ -54,7 +55,7 @@ TEST_F(UpdateTest, AStateFolderAnotherUserCouldChangeIsRefused) {
              ChangeMode(state, 0700);
              GiveToAnotherUser(state + "/backups");
          },
-         "abanking-update/backups", "belongs to the user nobody"},
+         "abanking-update/backups", "belongs to the user nobody", true},
         {"backups folder is a link",
          [&outside](const QString& state) {
              ASSERT_TRUE(QDir().mkpath(state));
@@ -72,6 +73,7 @@ TEST_F(UpdateTest, AStateFolderAnotherUserCouldChangeIsRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.needsOtherUser && !noOtherUser.isEmpty()) continue;
         QTemporaryDir shared;
         ChangeMode(shared.path(), 01777);
         qputenv("XDG_STATE_HOME", QFile::encodeName(shared.path()));
@@ -92,6 +94,8 @@ TEST_F(UpdateTest, AStateFolderAnotherUserCouldChangeIsRefused) {
         EXPECT_EQ(ReadFile(target), "someone else's file\n");
         EXPECT_TRUE(Entries(outside.path()) == QStringList{"target"});
     }
+    if (!noOtherUser.isEmpty())
+        GTEST_SKIP() << "the cases of another user's folders: " << noOtherUser.toStdString();
 }
 
 // Another user who made the state folder first swapped a run folder for one holding their rows:
