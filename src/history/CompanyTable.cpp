@@ -25,13 +25,6 @@ QString CatalogQuery(db::SqlDialect dialect, const QString& table) {
 
 }  // namespace
 
-QStringList TableColumns(db::Connection& connection, const QString& table) {
-    return connection.session()
-        .query(QStringLiteral("select * from %1 where 1 = 0").arg(table), {},
-               connection.CommandTimeout())
-        .columns;
-}
-
 std::vector<TableColumn> DescribeTableColumns(db::Connection& connection, const QString& table) {
     const db::SqlDialect dialect = db::DialectOf(connection.DbmsName());
     std::vector<db::Value> parameters;

@@ -11,9 +11,6 @@ namespace bankdir {
 // Queries on a company's bank table; table is a name checked to stand unquoted in a statement
 // (CheckedBankTable), database.dbo.abanking.
 
-// The column names of table as the server reports them, in table order.
-QStringList TableColumns(db::Connection& connection, const QString& table);
-
 // A column of table and how its values can be written back.
 struct TableColumn {
     QString name;            // as the table spells it

@@ -1,13 +1,11 @@
 #include "history/TableBackup.h"
 
-#include <QFile>
-
 #include "db/Costs.h"
 #include "db/Error.h"
-#include "history/BackupCsv.h"
 #include "history/CompanyTable.h"
 #include "history/DurableFile.h"
 #include "history/FileError.h"
+#include "history/TrustedPath.h"
 
 namespace bankdir {
 
@@ -28,27 +26,24 @@ db::RowSet ReadCompanyRows(db::Connection& connection, const QString& table) {
 long BackUpCompanyTable(db::Connection& connection, const QString& table, const QString& file) {
     const db::RowSet rows = ReadCompanyRows(connection, table);
     const db::MeasuredPhase phase(QStringLiteral("write backup"));
-    WriteFileDurably(file, WriteBackupCsv(rows));
+    QByteArray bytes;
+    try {
+        bytes = BackupFileBytes(rows);
+    } catch (const db::Error& reason) {
+        throw reason.withDescription(QStringLiteral("The rows of %1 cannot be backed up: %2")
+                                         .arg(table, reason.description()));
+    }
+    WriteFileDurably(file, bytes);
     return static_cast<long>(rows.rows.size());
 }
 
-db::RowSet ReadCompanyBackup(const QString& file) {
-    QFile input(file);
-    if (!input.open(QIODevice::ReadOnly))
-        throw db::Error(
-            kFileAccessError,
-            QStringLiteral("Cannot read the backup file %1: %2").arg(file, input.errorString()));
-    const QByteArray bytes = input.readAll();
-    if (input.error() != QFileDevice::NoError)
-        throw db::Error(
-            kFileAccessError,
-            QStringLiteral("Cannot read the backup file %1: %2").arg(file, input.errorString()));
+db::RowSet ReadCompanyBackup(const QString& file, UncheckedBackups unchecked) {
+    const QByteArray bytes = ReadTrustedFile(file, QStringLiteral("Cannot read the backup file"));
     try {
-        return ReadBackupCsv(bytes);
-    } catch (const db::Error& damage) {
-        throw db::Error(
-            damage.number(),
-            QStringLiteral("The backup file %1 is damaged: %2").arg(file, damage.description()));
+        return ReadBackupFileBytes(bytes, unchecked);
+    } catch (const db::Error& refused) {
+        throw refused.withDescription(
+            QStringLiteral("The backup file %1 %2").arg(file, refused.description()));
     }
 }
 

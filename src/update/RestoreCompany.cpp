@@ -71,9 +71,10 @@ std::vector<db::Row> WrittenRows(const std::vector<db::Row>& rows, const Written
 }  // namespace
 
 RestoreCounts RestoreCompanyTable(db::Connection& connection, const QString& database,
-                                  const QString& file, const QString& currentRowsBackup) {
+                                  const QString& file, const QString& currentRowsBackup,
+                                  UncheckedBackups unchecked) {
     const QString table = CheckedBankTable(database);
-    const db::RowSet backup = ReadCompanyBackup(file);
+    const db::RowSet backup = ReadCompanyBackup(file, unchecked);
     RestoreCounts counts;
     RetriedAfterDeadlock(connection, [&] {
         connection.BeginTrans();

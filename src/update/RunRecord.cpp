@@ -31,14 +31,12 @@ QJsonObject DescribeSource(const SourceDirectory& source) {
                                  : DescribeSourceDatabase(source.origin);
 }
 
-RunRecorder::RunRecorder(QString run, QString server)
+RunRecorder::RunRecorder(const QString& run, const QString& server)
     : log_(RunLogPath(),
            [](const QString& failure) {
                MsgBox(failure, vbInformation, LoadResString(kTitleText));
            }),
-      run_(std::move(run)),
-      server_(std::move(server)),
-      user_(CurrentUserName()) {}
+      manifest_(NewRun(run, server, CurrentUserName())) {}
 
 void RunRecorder::record(const CompanyResult& result) {
     RunLogEntry entry;
@@ -56,10 +54,12 @@ void RunRecorder::record(const CompanyResult& result) {
 
 void RunRecorder::record(RunLogEntry entry) {
     entry.time = QDateTime::currentDateTime();
-    entry.run = run_;
-    entry.server = server_;
-    entry.user = user_;
-    entry.source = source_;
+    entry.runId = manifest_.id;
+    entry.runStarted = manifest_.started;
+    entry.run = manifest_.run;
+    entry.server = manifest_.server;
+    entry.user = manifest_.user;
+    entry.source = manifest_.source;
     log_.append(entry);
 }
 

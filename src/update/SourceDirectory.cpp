@@ -13,7 +13,6 @@
 namespace bankdir {
 namespace {
 
-const QString kReferenceDatabase = QStringLiteral("QWKO50S0001");
 constexpr int kNoTimeLimit = 0;
 constexpr int kDuplicatesNamed = 5;
 
