@@ -20,6 +20,10 @@ struct RunLogEntry {
     QString database;      // the company database
     std::optional<long> rowsBefore;
     std::optional<long> rowsAfter;
+    // What the replacement changed, row by row (see DirectoryChanges.h), when it was compared.
+    std::optional<long> rowsAdded;
+    std::optional<long> rowsRemoved;
+    std::optional<long> rowsChanged;
     QString outcome;       // "replaced", "failed", "skipped", "not attempted", "restored"
     QString backupFile;    // the backup of rowsBefore; empty when none was written
     QString restoredFrom;  // the backup file a restore put back; empty otherwise

@@ -25,6 +25,11 @@ db::RowSet ReadCompanyRows(db::Connection& connection, const QString& table) {
 
 long BackUpCompanyTable(db::Connection& connection, const QString& table, const QString& file) {
     const db::RowSet rows = ReadCompanyRows(connection, table);
+    WriteCompanyBackup(rows, table, file);
+    return static_cast<long>(rows.rows.size());
+}
+
+void WriteCompanyBackup(const db::RowSet& rows, const QString& table, const QString& file) {
     const db::MeasuredPhase phase(QStringLiteral("write backup"));
     QByteArray bytes;
     try {
@@ -34,7 +39,6 @@ long BackUpCompanyTable(db::Connection& connection, const QString& table, const 
                                          .arg(table, reason.description()));
     }
     WriteFileDurably(file, bytes);
-    return static_cast<long>(rows.rows.size());
 }
 
 db::RowSet ReadCompanyBackup(const QString& file, UncheckedBackups unchecked) {

@@ -20,6 +20,9 @@ long BackUpCompanyTable(db::Connection& connection, const QString& table, const 
 // db::Error when a value cannot be read exactly.
 db::RowSet ReadCompanyRows(db::Connection& connection, const QString& table);
 
+// Writes rows, read from table by ReadCompanyRows, to file as BackUpCompanyTable does.
+void WriteCompanyBackup(const db::RowSet& rows, const QString& table, const QString& file);
+
 // Reads a whole backup file back, checked against its check line (see BackupFile.h; a file
 // without one only when unchecked is Accept). The file is opened without following a link and
 // must be one no other user could have written (TrustedPath.h). Throws db::Error naming the file

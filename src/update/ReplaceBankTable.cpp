@@ -49,15 +49,17 @@ void ReplaceInTransaction(ProgressWindow& window, const SourceDirectory& source,
         const db::MeasuredPhase phase(QStringLiteral("lock and count"));
         outcome.rowsBefore = LockBankTable(*CompanyConnection, table);
     }
-    // The backup holds exactly the rows the delete removes: the table is locked.
-    if (!backupFile.isEmpty())
-        outcome.rowsBefore = BackUpCompanyTable(*CompanyConnection, table, backupFile);
+    // The backup holds exactly the rows the delete removes: the table is locked. The rows read
+    // for it also tell what the replacement changes; a preview reads them for that alone.
+    if (!backupFile.isEmpty() || options.dryRun) {
+        const db::RowSet current = ReadCompanyRows(*CompanyConnection, table);
+        outcome.rowsBefore = static_cast<long>(current.rows.size());
+        outcome.changes = CompareDirectories(current, source.rows, table);
+        if (!backupFile.isEmpty()) WriteCompanyBackup(current, table, backupFile);
+    }
     outcome.backupFile = backupFile;
     // The preview rehearses the whole replacement, so that every failure the server would raise
     // shows, then rolls it back.
-    if (options.dryRun)
-        outcome.changes =
-            CompareDirectories(ReadCompanyRows(*CompanyConnection, table), source.rows, table);
     {
         const db::MeasuredPhase phase(QStringLiteral("delete"));
         CompanyConnection->Execute(QStringLiteral(" Delete from ") + table, -1);

@@ -17,7 +17,7 @@ struct ReplaceOutcome {
     QString description;                      // what failed otherwise
     std::optional<long> rowsBefore;           // the company's rows before, when they were counted
     QString backupFile;                       // where they were backed up; empty when not
-    std::optional<DirectoryChanges> changes;  // what a preview found would change
+    std::optional<DirectoryChanges> changes;  // what it changes (would change), when compared
 };
 
 // How a company's replacement is done.

@@ -48,6 +48,11 @@ void RunRecorder::record(const CompanyResult& result) {
                           ? std::optional<long>(result.rows)
                           : result.rowsBefore;
     entry.backupFile = result.backupFile;
+    if (result.outcome == CompanyResult::Outcome::Replaced && result.changes) {
+        entry.rowsAdded = result.changes->added;
+        entry.rowsRemoved = result.changes->removed;
+        entry.rowsChanged = result.changes->changed;
+    }
     if (result.outcome != CompanyResult::Outcome::Replaced) entry.error = result.description;
     record(std::move(entry));
 }

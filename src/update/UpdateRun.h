@@ -18,7 +18,7 @@ struct CompanyResult {
     QString description;             // why it failed or was not attempted: the first cause
     std::optional<long> rowsBefore;  // the company's rows before the run, when counted
     QString backupFile;              // the backup of those rows; empty when none was written
-    std::optional<DirectoryChanges> changes;  // what a preview found would change
+    std::optional<DirectoryChanges> changes;  // rows added, removed, changed, when compared
 };
 
 // What a run did: whether it reached its completion message, and each company's result.

@@ -29,6 +29,9 @@ RunLogEntry Replaced(const QString& database) {
     entry.database = database;
     entry.rowsBefore = 17;
     entry.rowsAfter = 4000;
+    entry.rowsAdded = 3990;
+    entry.rowsRemoved = 7;
+    entry.rowsChanged = 2;
     entry.outcome = "replaced";
     entry.backupFile = "/state/backups/20261213-040506/" + database + ".csv";
     return entry;
@@ -46,7 +49,8 @@ TEST(RunLogLine, IsOneCompactJsonObjectWithNullForWhatIsAbsent) {
     EXPECT_EQ(bankdir::RunLogLine(Replaced("QWKO500001")),
               R"({"backup":"/state/backups/20261213-040506/QWKO500001.csv",)"
               R"("database":"QWKO500001","error":null,"outcome":"replaced",)"
-              R"("restored_from":null,"rows_after":4000,"rows_before":17,"run":"unattended",)"
+              R"("restored_from":null,"rows_added":3990,"rows_after":4000,"rows_before":17,)"
+              R"("rows_changed":2,"rows_removed":7,"run":"unattended",)"
               R"("run_id":"0f8e2b1c-1111-4222-8333-444455556666",)"
               R"("run_started":"2026-12-12T20:05:06.000Z","server":"SQLHOST01",)"
               R"("source":{"database":"QWKO50S0001"},"time":"2026-12-13T04:05:06.007+08:00",)"

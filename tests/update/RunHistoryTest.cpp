@@ -75,6 +75,10 @@ TEST_F(UpdateTest, BackupsHoldTheReplacedRowsAndARestoreBringsEveryCompanyBack) 
     EXPECT_EQ(log[0]["server"], testsupport::serverHost());
     EXPECT_EQ(log[0]["rows_before"], 2);
     EXPECT_EQ(log[0]["rows_after"], 4000);
+    // Two rows of its own gone, every delivered row new.
+    EXPECT_EQ(log[0]["rows_added"], 4000);
+    EXPECT_EQ(log[0]["rows_removed"], 2);
+    EXPECT_EQ(log[0]["rows_changed"], 0);
     EXPECT_EQ(log[0]["backup"], runFolder + "/QWKO50H0001.csv");
     EXPECT_TRUE(log[0]["error"].isNull());
     EXPECT_EQ(log[0]["source"].toObject()["sha256"],
