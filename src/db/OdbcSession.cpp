@@ -2,6 +2,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -104,49 +105,45 @@ class Statement {
     SQLHSTMT handle_ = SQL_NULL_HSTMT;
 };
 
-QString readText(SQLHSTMT statement, SQLUSMALLINT column, bool* isNull) {
-    QString text;
-    SQLWCHAR buffer[2048];
+// Reads a value of any length in pieces as the driver hands them over, each piece's bytes to
+// append (text as cType SQL_C_WCHAR, whose pieces end in a terminator the driver adds, or bytes
+// as SQL_C_BINARY). False for a null.
+bool readPieces(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType,
+                const std::function<void(const char*, std::size_t)>& append) {
+    alignas(SQLWCHAR) char buffer[4096];
+    const std::size_t room = sizeof buffer - (cType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : 0);
     for (;;) {
         SQLLEN indicator = 0;
         const SQLRETURN rc =
-            SQLGetData(statement, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+            SQLGetData(statement, column, cType, buffer, sizeof buffer, &indicator);
         if (rc == SQL_NO_DATA) break;
         odbc::check(rc, SQL_HANDLE_STMT, statement, "reading a value");
-        if (indicator == SQL_NULL_DATA) {
-            *isNull = true;
-            return {};
-        }
-        const auto capacity = static_cast<qsizetype>(std::size(buffer) - 1);
-        const bool partial = indicator == SQL_NO_TOTAL ||
-                             indicator >= static_cast<SQLLEN>(sizeof buffer - sizeof(SQLWCHAR));
-        const qsizetype chars =
-            partial ? capacity : static_cast<qsizetype>(indicator / SQLLEN(sizeof(SQLWCHAR)));
-        text += odbc::textOf(buffer, chars);
+        if (indicator == SQL_NULL_DATA) return false;
+        const bool partial =
+            indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > room;
+        append(buffer, partial ? room : static_cast<std::size_t>(indicator));
         if (rc == SQL_SUCCESS) break;
     }
-    *isNull = false;
-    return text;
+    return true;
 }
 
-// A binary value read in pieces as the driver hands it over.
+std::optional<QString> readText(SQLHSTMT statement, SQLUSMALLINT column) {
+    QString text;
+    const bool present =
+        readPieces(statement, column, SQL_C_WCHAR, [&text](const char* bytes, std::size_t size) {
+            text += odbc::textOf(reinterpret_cast<const SQLWCHAR*>(bytes),
+                                 static_cast<qsizetype>(size / sizeof(SQLWCHAR)));
+        });
+    return present ? std::optional<QString>(std::move(text)) : std::nullopt;
+}
+
 std::optional<QByteArray> readBytes(SQLHSTMT statement, SQLUSMALLINT column) {
     QByteArray bytes;
-    char buffer[8192];
-    for (;;) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc =
-            SQLGetData(statement, column, SQL_C_BINARY, buffer, sizeof buffer, &indicator);
-        if (rc == SQL_NO_DATA) break;
-        odbc::check(rc, SQL_HANDLE_STMT, statement, "reading a binary value");
-        if (indicator == SQL_NULL_DATA) return std::nullopt;
-        const bool partial =
-            indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(sizeof buffer);
-        bytes.append(buffer, partial ? static_cast<qsizetype>(sizeof buffer)
-                                     : static_cast<qsizetype>(indicator));
-        if (rc == SQL_SUCCESS) break;
-    }
-    return bytes;
+    const bool present =
+        readPieces(statement, column, SQL_C_BINARY, [&bytes](const char* piece, std::size_t size) {
+            bytes.append(piece, static_cast<qsizetype>(size));
+        });
+    return present ? std::optional<QByteArray>(std::move(bytes)) : std::nullopt;
 }
 
 template <typename T>
@@ -238,15 +235,13 @@ Value readValue(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT sqlType) {
         }
         case SQL_DECIMAL:
         case SQL_NUMERIC: {
-            bool isNull = false;
-            const QString digits = readText(statement, column, &isNull);
-            if (isNull) return {};
-            return Value::decimal(digits).value_or(Value(digits));
+            const auto digits = readText(statement, column);
+            if (!digits) return {};
+            return Value::decimal(*digits).value_or(Value(*digits));
         }
         default: {
-            bool isNull = false;
-            QString text = readText(statement, column, &isNull);
-            return isNull ? Value() : Value(std::move(text));
+            auto text = readText(statement, column);
+            return text ? Value(std::move(*text)) : Value();
         }
     }
 }
