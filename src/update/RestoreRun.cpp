@@ -7,6 +7,7 @@
 #include "history/BackupRuns.h"
 #include "history/StateFolder.h"
 #include "startup/Globals.h"
+#include "startup/HeldMessages.h"
 #include "startup/MessageBox.h"
 #include "startup/ServerConnections.h"
 #include "startup/ServerSettings.h"
@@ -85,14 +86,13 @@ int RunRestore(const QString& runFolder, const std::optional<QString>& company, 
         } else {
             terminal->startCompany(static_cast<int>(i + 1), static_cast<int>(files.size()),
                                    database);
-            bool shown = false;
+            HeldMessages companyMessages(true);
             try {
                 CheckedBankTable(database);
                 if (!QFileInfo(files[i]).isFile())
                     throw db::Error(db::Error::kNotFound,
                                     QStringLiteral("There is no backup file %1.").arg(files[i]));
                 if (const auto failure = OpenCompanyConnection(server, database)) {
-                    shown = true;  // OpenCompanyConnection has shown it
                     serverUnreachable = db::IsServerUnreachable(*failure);
                     throw *failure;
                 }
@@ -104,7 +104,7 @@ int RunRestore(const QString& runFolder, const std::optional<QString>& company, 
             } catch (const db::Error& failure) {
                 entry.outcome = QStringLiteral("failed");
                 entry.error = failure.description();
-                if (!shown) Fail(entry.error);
+                companyMessages.drop();  // its result line tells the failure
             }
             terminal->clear();
         }

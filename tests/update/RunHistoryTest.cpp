@@ -150,7 +150,8 @@ TEST_F(UpdateTest, ADamagedBackupRestoresNothingAndOneCompanyCanBeRestoredAlone)
     EXPECT_EQ(Restore("19990101-000000", std::nullopt, &printed), 2);
     EXPECT_EQ(Restore(runFolder, QString("../QWKO50H0004"), &printed), 2);
     EXPECT_EQ(printed, "");
-    EXPECT_EQ(boxes_.shown.size(), 3u);
+    // A company's failure is told by its line alone; nothing to restore, by a message.
+    EXPECT_EQ(boxes_.shown.size(), 2u);
 }
 
 TEST_F(UpdateTest, ABackupThatCannotBeWrittenLeavesThatCompanyUntouchedAndTheRunGoesOn) {
