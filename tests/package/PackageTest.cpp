@@ -226,6 +226,22 @@ TEST_F(PackageTest, ProgramPackageChangelogAndManualPageSayTheSameVersion) {
                     .contains("\"abanking-update " + version + "\""));
 }
 
+// scripts/package.sh configures the build so: the program, its icons and documents, and the
+// package, without a test or a benchmark to compile.
+TEST(PackageBuild, WithoutTestsThereIsNoTestOrBenchmarkToBuild) {
+    QTemporaryDir build;
+    const Finished configured = runProgram(
+        "cmake", {"-S", ABANKING_TEST_SOURCE_DIR, "-B", build.path(), "-DBUILD_TESTING=OFF"});
+    ASSERT_EQ(configured.status, 0) << testing::PrintToString(configured);
+    const QString targets =
+        QString::fromUtf8(outputOf("cmake", {"--build", build.path(), "--target", "help"}));
+    for (const char* target : {"... abanking-update\n", "... package\n", "... application_icons\n",
+                               "... compressed_docs\n"})
+        EXPECT_TRUE(targets.contains(target)) << target;
+    for (const char* target : {"test_", "_bench", "bankdir_test_support"})
+        EXPECT_FALSE(targets.contains(target)) << target << " in\n" << targets.toStdString();
+}
+
 // cpack's own version options would give the package a version that neither the program nor
 // the changelog has: refused, and no package is made.
 struct VersionOption {
