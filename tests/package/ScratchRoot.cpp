@@ -83,7 +83,7 @@ QString Repackaged(const QString& package, const QString& folder, const QString&
     control.close();
     fields.replace(QRegularExpression("\nVersion: [^\n]*\n"), "\nVersion: " + newVersion + "\n");
     writeFile(control.fileName(), fields.toUtf8(), QIODevice::Truncate);
-    const QString copy = QDir(folder).filePath("abanking-update_" + newVersion + ".deb");
+    QString copy = QDir(folder).filePath("abanking-update_" + newVersion + ".deb");
     require(testsupport::runProgram("dpkg-deb", {"--build", tree, copy}).status == 0,
             "cannot build " + copy);
     return copy;
