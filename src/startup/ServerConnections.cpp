@@ -95,9 +95,10 @@ db::Error withStartupCauses(const db::Error& failure, const QString& server,
     QStringList causes;
     if (!OdbcDriverRegistered(kDriverName)) {
         causes << QStringLiteral(
-                      "No ODBC driver is registered under the name \"%1\"; README.md (installed "
-                      "in /usr/share/doc/abanking-update), step 2 \"Register an ODBC driver as "
-                      "SQL Server\", says how to register FreeTDS's or Microsoft's.")
+                      "No ODBC driver is registered under the name \"%1\"; README.md "
+                      "(/usr/share/doc/abanking-update/README.md.gz when installed), step 2 "
+                      "\"Register an ODBC driver as SQL Server\", says how to register "
+                      "FreeTDS's or Microsoft's.")
                       .arg(kDriverName);
     }
     if (server.isEmpty()) {

@@ -116,9 +116,9 @@ TEST_F(BuiltProgramTest, WithoutADriverNamedSqlServerTheStartSaysSoAndWhereToRea
     EXPECT_EQ(finished.err.toStdString(),
               "abanking-update: Run-time error '-2147467259':  [unixODBC][Driver Manager]Can't "
               "open lib 'SQL Server' : file not found. No ODBC driver is registered under the "
-              "name \"SQL Server\"; README.md (installed in /usr/share/doc/abanking-update), "
-              "step 2 \"Register an ODBC driver as SQL Server\", says how to register FreeTDS's "
-              "or Microsoft's.\n");
+              "name \"SQL Server\"; README.md (/usr/share/doc/abanking-update/README.md.gz "
+              "when installed), step 2 \"Register an ODBC driver as SQL Server\", says how to "
+              "register FreeTDS's or Microsoft's.\n");
 }
 
 // --restore runs after start-up, without a window or a person: an empty run folder is nothing to
