@@ -1,9 +1,12 @@
-// Replaces the bank directory of 20 company databases on the test server with the rows of a
-// fixture of tests/data (the first argument; ABANKING.mdb, 4,000 rows, when there is none; e.g.
-// ABANKING_large.mdb, 50,000 rows) and prints rows per second for:
-//   the program's run        - the start button's run through the real (off-screen) window
+// Replaces the bank directory of 20 company databases on the test server, each holding an
+// earlier directory, with the rows of a fixture of tests/data (the first argument;
+// ABANKING.mdb, 4,000 rows, when there is none; e.g. ABANKING_large.mdb, 50,000 rows) and
+// prints rows per second and the time per company for:
+//   the program's run        - the start button's run through the real (off-screen) window,
+//                              backups on, with where its time went, phase by phase
 //   row by row, autocommitted - per company: open the source, delete, one insert per row
-//   COPY                     - the server's own bulk load of the same rows, the floor
+//   COPY                     - per company a delete and the server's own bulk load of the same
+//                              rows (a new psql process each), the floor
 // Run with the test server started (see README: scripts/bench.sh).
 #include <QApplication>
 #include <QDir>
@@ -14,6 +17,7 @@
 #include <functional>
 
 #include "db/Connection.h"
+#include "db/Costs.h"
 #include "db/Recordset.h"
 #include "startup/Globals.h"
 #include "startup/IniFile.h"
@@ -46,17 +50,42 @@ std::size_t totalRows() {
     return rows;
 }
 
-void measure(const char* name, std::size_t expectedRows, const std::function<void()>& work) {
-    for (int i = 1; i <= kCompanies; ++i)
+// Every way starts from companies that hold a directory already (an earlier one), which it
+// deletes, as a run finds them. Returns the seconds taken.
+double measure(const char* name, const testsupport::CsvTable& previous, std::size_t expectedRows,
+               const std::function<void()>& work) {
+    for (int i = 1; i <= kCompanies; ++i) {
         testsupport::runSql(companyDatabase(i), "DELETE FROM dbo.abanking;");
+        testsupport::copyIn(companyDatabase(i), "dbo.abanking", previous);
+    }
     QElapsedTimer timer;
     timer.start();
     work();
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     const std::size_t written = totalRows();
-    std::printf("%-28s %7zu rows %8.3f s %10.0f rows/s%s\n", name, expectedRows, seconds,
-                static_cast<double>(expectedRows) / seconds,
+    std::printf("%-28s %7zu rows %8.3f s %10.0f rows/s %7.1f ms per company%s\n", name,
+                expectedRows, seconds, static_cast<double>(expectedRows) / seconds,
+                seconds * 1000 / kCompanies,
                 written == expectedRows ? "" : "  (row count mismatch!)");
+    return seconds;
+}
+
+// Where the program's run spent its time, per company and summed, and what it sent.
+void printCosts() {
+    const db::Costs& costs = db::RunCosts();
+    std::int64_t accounted = 0;
+    std::printf("  %-24s %10s %14s\n", "phase", "total ms", "per company ms");
+    for (const auto& [phase, nanoseconds] : costs.nanosecondsByPhase) {
+        accounted += nanoseconds;
+        std::printf("  %-24s %10.1f %14.2f\n", qUtf8Printable(phase),
+                    static_cast<double>(nanoseconds) / 1e6,
+                    static_cast<double>(nanoseconds) / 1e6 / kCompanies);
+    }
+    std::printf("  %-24s %10.1f %14.2f\n", "(phases summed)", static_cast<double>(accounted) / 1e6,
+                static_cast<double>(accounted) / 1e6 / kCompanies);
+    std::printf("  statements %ld (%.1f per company), row fetches %ld (%.1f per company)\n",
+                costs.statements, static_cast<double>(costs.statements) / kCompanies, costs.fetches,
+                static_cast<double>(costs.fetches) / kCompanies);
 }
 
 // The replacement as a plain loop: the source read per company, an autocommitted delete,
@@ -145,14 +174,27 @@ int main(int argc, char* argv[]) {
     environment.programFolder = programFolder.path();
     bankdir::frmAdjustDB window(environment);
 
-    measure("the program's run", expected, [&] {
+    // The directory before this one: the same branches, every name changed.
+    testsupport::CsvTable previous = rows;
+    for (std::size_t row = 1; row < previous.size(); ++row) previous[row][1] = "old";
+
+    const double program = measure("the program's run", previous, expected, [&] {
+        db::RunCosts().Reset();
         if (!bankdir::cmdBegin_Click(window).completed) std::printf("run did not complete\n");
     });
-    measure("row by row, autocommitted", expected, [&] { rowByRow(mdbFile); });
-    measure("COPY (server bulk load)", expected, [&] {
-        for (int i = 1; i <= kCompanies; ++i)
+    printCosts();
+    const double rowByRowSeconds =
+        measure("row by row, autocommitted", previous, expected, [&] { rowByRow(mdbFile); });
+    const double copy = measure("COPY (server bulk load)", previous, expected, [&] {
+        for (int i = 1; i <= kCompanies; ++i) {
+            testsupport::runSql(companyDatabase(i), "DELETE FROM dbo.abanking;");
             testsupport::copyIn(companyDatabase(i), "dbo.abanking", rows);
+        }
     });
+    std::printf(
+        "the program is %.1f times faster than row by row and takes %.2f times COPY's "
+        "time\n",
+        rowByRowSeconds / program, program / copy);
 
     bankdir::SetMessageBoxService(nullptr);
     for (int i = 1; i <= kCompanies; ++i) testsupport::dropDatabase(companyDatabase(i));

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "db/Error.h"
+#include "history/FileSizeLimit.h"
+#include "history/RunList.h"
 #include "startup/CoreDumps.h"
 #include "startup/MessageBox.h"
 #include "startup/PrivateFolder.h"
@@ -19,11 +22,23 @@ namespace {
 
 constexpr int kStartupFailed = 2;
 constexpr int kNoDisplay = 2;
+constexpr int kStateFolderRefused = 2;
 
 QStringList ArgumentsOf(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
     return arguments;
+}
+
+// --list-runs: the runs of the state folder on standard output; needs no server and no display.
+int ListRuns() {
+    try {
+        QTextStream(stdout) << bankdir::RunListText();
+        return 0;
+    } catch (const db::Error& refused) {
+        QTextStream(stderr) << "abanking-update: " << refused.description() << '\n';
+        return kStateFolderRefused;
+    }
 }
 
 // Qt aborts when it finds no display; with none of these set it would find none.
@@ -37,7 +52,9 @@ bool DisplayAvailable() {
 
 int main(int argc, char* argv[]) {
     bankdir::DisableCoreDumps();
+    bankdir::TreatFileSizeLimitAsWriteFailure();
     const bankdir::ProgramOptions options = bankdir::ParseProgramOptions(ArgumentsOf(argc, argv));
+    if (options.action == bankdir::ProgramOptions::Action::ListRuns) return ListRuns();
     if (options.action != bankdir::ProgramOptions::Action::Run)
         return bankdir::FinishWithoutRunning(options);
     if (!DisplayAvailable()) {
@@ -82,7 +99,10 @@ int main(int argc, char* argv[]) {
 
     QTextStream out(stdout);
     if (options.restoreFolder)
-        return bankdir::RunRestore(*options.restoreFolder, options.company, out);
+        return bankdir::RunRestore({.runFolder = *options.restoreFolder,
+                                    .company = options.company,
+                                    .force = options.force},
+                                   out);
     const bankdir::RunSummary summary = bankdir::cmdBegin_Click(
         *mainWindow, {.unattended = true, .dryRun = options.dryRun, .backup = options.backup});
     bankdir::PrintRunSummary(summary, out);

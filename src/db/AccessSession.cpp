@@ -50,7 +50,8 @@ class AccessSession final : public Session {
     }
 
     void insert(const QString& /*table*/, const QStringList& /*columns*/,
-                const std::vector<Row>& /*rows*/, int /*timeoutSeconds*/) override {
+                const std::vector<Row>& /*rows*/, int /*timeoutSeconds*/,
+                IdentityValues /*identity*/) override {
         throw readOnly();
     }
     [[nodiscard]] QString dbmsName() const override { return QStringLiteral("ACCESS"); }

@@ -23,6 +23,10 @@ struct RowSet {
     std::map<qsizetype, Error> unreadable;
 };
 
+// Whether inserted rows leave the table's identity column to the server, or carry its values
+// (putting back rows that were backed up; SQL Server then needs ALTER permission on the table).
+enum class IdentityValues { FromServer, Given };
+
 // One open session of a backend (ODBC or the Access file). Every failure throws db::Error.
 class Session {
   public:
@@ -36,10 +40,12 @@ class Session {
                          int timeoutSeconds) = 0;
     virtual RowSet query(const QString& statement, const std::vector<Value>& parameters,
                          int timeoutSeconds) = 0;
-    // Inserts rows into table with the given columns, as bound parameters, in as few round
-    // trips as the backend allows. Every row holds one value per column.
+    // Inserts rows into table with the given columns (named as the table names them), as bound
+    // parameters, in as few round trips as the backend allows. Every row holds one value per
+    // column. Fails unless the server reports every row written.
     virtual void insert(const QString& table, const QStringList& columns,
-                        const std::vector<Row>& rows, int timeoutSeconds) = 0;
+                        const std::vector<Row>& rows, int timeoutSeconds,
+                        IdentityValues identity) = 0;
     // The kind of database server, as the driver names it ("Microsoft SQL Server",
     // "PostgreSQL"); statements that differ between servers are chosen by it.
     [[nodiscard]] virtual QString dbmsName() const = 0;

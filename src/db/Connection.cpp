@@ -78,7 +78,7 @@ void Connection::CommitTrans() {
     if (!inTransaction_)
         throw Error(Error::kBadArgument, QStringLiteral("No transaction is in progress."));
     inTransaction_ = false;
-    session().commit();
+    endTransaction([](Session& session) { session.commit(); });
 }
 
 void Connection::AbandonTrans() noexcept {
@@ -94,7 +94,18 @@ void Connection::RollbackTrans() {
     if (!inTransaction_)
         throw Error(Error::kBadArgument, QStringLiteral("No transaction is in progress."));
     inTransaction_ = false;
-    session().rollback();
+    endTransaction([](Session& session) { session.rollback(); });
+}
+
+void Connection::endTransaction(const std::function<void(Session&)>& completion) {
+    try {
+        completion(session());
+    } catch (const Error&) {
+        // The transaction's fate is unknown and the session cannot go back to autocommit
+        // without committing it: the connection is closed, and the server rolls back.
+        session_.reset();
+        throw;
+    }
 }
 
 }  // namespace db

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "db/Backend.h"
@@ -45,6 +46,8 @@ class Connection {
     [[nodiscard]] QString DbmsName();
 
     void BeginTrans();
+    // A commit or rollback that fails closes the connection: the server rolls back what the
+    // transaction did, and nothing of it can be committed afterwards.
     void CommitTrans();
     void RollbackTrans();
     // Rolls back the transaction in progress, if any, on a failure path: a connection that is
@@ -55,6 +58,8 @@ class Connection {
     Session& session();
 
   private:
+    void endTransaction(const std::function<void(Session&)>& completion);
+
     int commandTimeout_ = 30;
     int connectionTimeout_ = 15;
     int cursorLocation_ = adUseServer;

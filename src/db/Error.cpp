@@ -32,3 +32,14 @@ bool IsTimeLimitExceeded(const Error& failure) {
 }
 
 }  // namespace db
+
+namespace db {
+
+bool IsDeadlockVictim(const Error& failure) {
+    // 40001: SQL Server's deadlock victim (error 1205) and any server's serialization failure;
+    // 40P01: PostgreSQL's deadlock.
+    return failure.sqlState() == QLatin1String("40001") ||
+           failure.sqlState().compare(QLatin1String("40P01"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace db

@@ -49,4 +49,8 @@ bool IsServerUnreachable(const Error& failure);
 // included.
 bool IsTimeLimitExceeded(const Error& failure);
 
+// Whether the server ended a transaction to break a deadlock (or a serialization conflict): the
+// same work may well succeed when it is tried again.
+bool IsDeadlockVictim(const Error& failure);
+
 }  // namespace db

@@ -31,7 +31,11 @@ QDataStream& operator<<(QDataStream& out, const Value& value) {
             out << *value.real();
             break;
         case Value::Kind::DateTime:
+            // Access keeps date-times to the millisecond at most.
             out << *value.dateTime();
+            break;
+        case Value::Kind::Binary:
+            out << *value.bytes();
             break;
     }
     return out;
@@ -78,6 +82,12 @@ bool readValue(QDataStream& in, Value& value) {
             QDateTime moment;
             in >> moment;
             value = std::move(moment);
+            return true;
+        }
+        case Value::Kind::Binary: {
+            QByteArray bytes;
+            in >> bytes;
+            value = Value(std::move(bytes));
             return true;
         }
     }

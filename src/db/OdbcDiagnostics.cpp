@@ -17,9 +17,8 @@ Error diagnosticError(SQLSMALLINT handleType, SQLHANDLE handle, const QString& f
         const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, record, state, &nativeError,
                                             message, SQLSMALLINT(std::size(message)), &length);
         if (!succeeded(rc)) break;
-        if (record == 1) firstState = QString::fromUtf16(reinterpret_cast<const char16_t*>(state));
-        const QString text =
-            QString::fromUtf16(reinterpret_cast<const char16_t*>(message)).trimmed();
+        if (record == 1) firstState = textOf(state);
+        const QString text = textOf(message).trimmed();
         if (!text.isEmpty() && !messages.contains(text)) messages << text;
     }
     return {Error::kDriverFailure, messages.isEmpty() ? fallback : messages.join(QLatin1Char('\n')),

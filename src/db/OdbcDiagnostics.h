@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <QString>
+#include <string>
 
 #include "db/Error.h"
 
@@ -23,6 +24,18 @@ inline bool succeeded(SQLRETURN rc) {
 // QString <-> SQLWCHAR (UTF-16 in unixODBC's wide API).
 inline const SQLWCHAR* wide(const QString& text) {
     return reinterpret_cast<const SQLWCHAR*>(text.utf16());
+}
+
+// The driver's UTF-16 code units taken as they are. (QString::fromUtf16 would take a leading
+// U+FEFF or U+FFFE as a byte-order mark: drop it, or swap every byte of the value.)
+inline QString textOf(const SQLWCHAR* units, qsizetype length) {
+    return QString(reinterpret_cast<const QChar*>(units), length);
+}
+
+// The same for a text that ends at its first NUL.
+inline QString textOf(const SQLWCHAR* units) {
+    return textOf(units, static_cast<qsizetype>(std::char_traits<char16_t>::length(
+                             reinterpret_cast<const char16_t*>(units))));
 }
 
 }  // namespace db::odbc

@@ -1,5 +1,6 @@
 #include "db/OdbcParameters.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "db/OdbcDiagnostics.h"
@@ -7,9 +8,22 @@
 namespace db::odbc {
 namespace {
 
-SQL_TIMESTAMP_STRUCT timestampOf(const QDateTime& moment) {
-    const QDate date = moment.date();
-    const QTime time = moment.time();
+constexpr SQLSMALLINT kMaxFractionDigits = 7;  // SQL Server's datetime2 keeps 100 ns
+constexpr SQLUINTEGER kNanosecondsPerMillisecond = 1000000U;
+
+// Nanoseconds below the second, cut to digits decimal places.
+SQLUINTEGER fractionOf(const Value& value, SQLSMALLINT digits) {
+    SQLUINTEGER fraction =
+        static_cast<SQLUINTEGER>(value.dateTime()->time().msec()) * kNanosecondsPerMillisecond +
+        value.subMillisecondNanoseconds();
+    SQLUINTEGER unit = 1;
+    for (SQLSMALLINT place = digits; place < 9; ++place) unit *= 10;
+    return fraction - fraction % unit;
+}
+
+SQL_TIMESTAMP_STRUCT timestampOf(const Value& value, SQLSMALLINT digits) {
+    const QDate date = value.dateTime()->date();
+    const QTime time = value.dateTime()->time();
     SQL_TIMESTAMP_STRUCT stamp{};
     stamp.year = static_cast<SQLSMALLINT>(date.year());
     stamp.month = static_cast<SQLUSMALLINT>(date.month());
@@ -17,8 +31,20 @@ SQL_TIMESTAMP_STRUCT timestampOf(const QDateTime& moment) {
     stamp.hour = static_cast<SQLUSMALLINT>(time.hour());
     stamp.minute = static_cast<SQLUSMALLINT>(time.minute());
     stamp.second = static_cast<SQLUSMALLINT>(time.second());
-    stamp.fraction = static_cast<SQLUINTEGER>(time.msec()) * 1000000U;
+    stamp.fraction = fractionOf(value, digits);
     return stamp;
+}
+
+// The fractional digits a date-time is bound with: its column's, or as many as it needs.
+SQLSMALLINT fractionDigits(const Value& value, const ColumnType* column) {
+    if (column != nullptr && column->sqlType == SQL_TYPE_TIMESTAMP)
+        return std::min(column->digits, kMaxFractionDigits);
+    if (value.subMillisecondNanoseconds() != 0) return kMaxFractionDigits;
+    return value.dateTime()->time().msec() != 0 ? SQLSMALLINT{3} : SQLSMALLINT{0};
+}
+
+bool isBinaryType(SQLSMALLINT sqlType) {
+    return sqlType == SQL_BINARY || sqlType == SQL_VARBINARY || sqlType == SQL_LONGVARBINARY;
 }
 
 template <typename T>
@@ -29,15 +55,24 @@ void store(std::vector<std::uint64_t>& buffer, const T& value) {
 
 }  // namespace
 
-ParameterSet::ParameterSet(const std::vector<Value>& values) {
+ParameterSet::ParameterSet(const std::vector<Value>& values,
+                           const std::vector<ColumnType>& columns) {
     parameters_.reserve(values.size());
-    for (const Value& value : values) parameters_.push_back(makeParameter(value));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        parameters_.push_back(
+            makeParameter(values[i], columns.empty() ? nullptr : &columns[i % columns.size()]));
 }
 
-ParameterSet::Parameter ParameterSet::makeParameter(const Value& value) {
+ParameterSet::Parameter ParameterSet::makeParameter(const Value& value, const ColumnType* column) {
     Parameter result;
     switch (value.kind()) {
         case Value::Kind::Null:
+            if (column != nullptr) {
+                result.cType = isBinaryType(column->sqlType) ? SQL_C_BINARY : SQL_C_WCHAR;
+                result.sqlType = column->sqlType;
+                result.columnSize = std::max<SQLULEN>(column->size, 1);
+                result.digits = column->digits;
+            }
             break;
         case Value::Kind::Boolean:
             result = {SQL_C_BIT, SQL_BIT, 1, {}, sizeof(SQLCHAR)};
@@ -55,11 +90,32 @@ ParameterSet::Parameter ParameterSet::makeParameter(const Value& value) {
             result = {SQL_C_DOUBLE, SQL_DOUBLE, 15, {}, sizeof(double)};
             store(result.buffer, *value.real());
             break;
-        case Value::Kind::DateTime:
-            result = {
-                SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, {}, sizeof(SQL_TIMESTAMP_STRUCT)};
-            store(result.buffer, timestampOf(*value.dateTime()));
+        case Value::Kind::DateTime: {
+            // Column size: "yyyy-mm-dd hh:mm:ss", then a point and the fraction's digits.
+            const SQLSMALLINT digits = fractionDigits(value, column);
+            result = {SQL_C_TYPE_TIMESTAMP,
+                      SQL_TYPE_TIMESTAMP,
+                      static_cast<SQLULEN>(digits > 0 ? 20 + digits : 19),
+                      {},
+                      sizeof(SQL_TIMESTAMP_STRUCT),
+                      digits};
+            store(result.buffer, timestampOf(value, digits));
             break;
+        }
+        case Value::Kind::Binary: {
+            const QByteArray& bytes = *value.bytes();
+            const auto size = static_cast<std::size_t>(bytes.size());
+            result = {SQL_C_BINARY,
+                      column != nullptr && isBinaryType(column->sqlType)
+                          ? column->sqlType
+                          : SQLSMALLINT{SQL_VARBINARY},
+                      static_cast<SQLULEN>(std::max<std::size_t>(size, 1)),
+                      {},
+                      static_cast<SQLLEN>(size)};
+            result.buffer.assign(size / 8 + 1, 0);
+            std::memcpy(result.buffer.data(), bytes.constData(), size);
+            break;
+        }
         case Value::Kind::Text: {
             const QString& text = *value.text();
             const auto bytes = static_cast<std::size_t>(text.size()) * sizeof(SQLWCHAR);
@@ -78,8 +134,9 @@ void ParameterSet::bind(SQLHSTMT statement) {
         Parameter& parameter = parameters_[i];
         const auto bufferBytes = static_cast<SQLLEN>(parameter.buffer.size() * 8);
         check(SQLBindParameter(statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
-                               parameter.cType, parameter.sqlType, parameter.columnSize, 0,
-                               parameter.buffer.data(), bufferBytes, &parameter.indicator),
+                               parameter.cType, parameter.sqlType, parameter.columnSize,
+                               parameter.digits, parameter.buffer.data(), bufferBytes,
+                               &parameter.indicator),
               SQL_HANDLE_STMT, statement, "binding a parameter");
     }
 }

@@ -10,25 +10,41 @@
 
 namespace db::odbc {
 
+// What the server holds in a column, as SQLDescribeCol reports it.
+struct ColumnType {
+    SQLSMALLINT sqlType = SQL_WVARCHAR;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;  // of a date-time: its fractional-second digits
+};
+
 // Buffers holding one set of values as the parameters of a statement's "?" markers. A yes/no,
-// a whole number, a floating-point number or a date-time is bound with its own type; text and
-// null are bound as text.
+// a whole number, a floating-point number, a date-time or bytes is bound with its own type, text
+// as text. When the columns the markers stand for are known (columns[i % columns.size()] for
+// marker i), a null is bound with its column's type (SQL Server converts no text to binary, not
+// even a null) and a date-time with its column's fractional digits (Microsoft's driver refuses a
+// fraction finer than the bound digits). Otherwise a null is bound as text, and a date-time
+// with the digits it needs.
 class ParameterSet {
   public:
-    explicit ParameterSet(const std::vector<Value>& values);
+    explicit ParameterSet(const std::vector<Value>& values,
+                          const std::vector<ColumnType>& columns = {});
 
     // Binds the values to statement's markers 1..n, in order.
     void bind(SQLHSTMT statement);
 
-  private:
+    // One value as it is bound: SQLBindParameter's arguments.
     struct Parameter {
         SQLSMALLINT cType = SQL_C_WCHAR;
         SQLSMALLINT sqlType = SQL_WVARCHAR;
         SQLULEN columnSize = 1;
         std::vector<std::uint64_t> buffer;  // 8-byte aligned storage for the value
         SQLLEN indicator = SQL_NULL_DATA;
+        SQLSMALLINT digits = 0;
     };
-    static Parameter makeParameter(const Value& value);
+    [[nodiscard]] const std::vector<Parameter>& parameters() const { return parameters_; }
+
+  private:
+    static Parameter makeParameter(const Value& value, const ColumnType* column);
 
     std::vector<Parameter> parameters_;
 };

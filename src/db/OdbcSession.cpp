@@ -6,9 +6,12 @@
 #include <optional>
 
 #include "db/Backend.h"
+#include "db/Costs.h"
 #include "db/Error.h"
+#include "db/OdbcBlockFetch.h"
 #include "db/OdbcDiagnostics.h"
 #include "db/OdbcParameters.h"
+#include "db/SqlDialect.h"
 
 namespace db {
 namespace {
@@ -28,15 +31,40 @@ std::size_t rowsPerStatement(std::size_t columnCount) {
                                    1, kRowsPerStatement);
 }
 
-// "INSERT INTO table (a,b) VALUES (?,?),(?,?)..." for rowCount rows.
-QString insertText(const QString& table, const QStringList& columns, std::size_t rowCount) {
+// "INSERT INTO table ([a],[b]) VALUES (?,?),(?,?)..." for rowCount rows, each column name
+// quoted as the server expects, so that any name the table has can stand there. PostgreSQL
+// takes given values for an identity column with OVERRIDING SYSTEM VALUE.
+QString insertText(SqlDialect dialect, const QString& table, const QStringList& columns,
+                   std::size_t rowCount, IdentityValues identity) {
+    QStringList names;
     QStringList markers;
-    for (qsizetype i = 0; i < columns.size(); ++i) markers << QStringLiteral("?");
+    for (const QString& column : columns) {
+        names << QuoteIdentifier(dialect, column);
+        markers << QStringLiteral("?");
+    }
     const QString oneRow = QLatin1Char('(') + markers.join(QLatin1Char(',')) + QLatin1Char(')');
     QStringList values;
     for (std::size_t i = 0; i < rowCount; ++i) values << oneRow;
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-        .arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+    const bool overriding = dialect == SqlDialect::PostgreSql && identity == IdentityValues::Given;
+    return QStringLiteral("INSERT INTO %1 (%2)%3 VALUES %4")
+        .arg(table, names.join(QLatin1Char(',')),
+             overriding ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString(),
+             values.join(QLatin1Char(',')));
+}
+
+// Fails unless the server reports as many rows written as were sent: a trigger or rule that
+// drops rows must not pass for a complete copy. A driver that reports no count (SQL Server
+// with NOCOUNT on) gives -1, which cannot be checked.
+void requireRowsWritten(SQLHSTMT statement, std::size_t sent, const QString& table) {
+    SQLLEN written = 0;
+    odbc::check(SQLRowCount(statement, &written), SQL_HANDLE_STMT, statement,
+                "counting the rows written");
+    if (written < 0 || static_cast<std::size_t>(written) == sent) return;
+    throw Error(Error::kDriverFailure,
+                QStringLiteral("The server wrote %1 of the %2 rows sent to %3.")
+                    .arg(written)
+                    .arg(sent)
+                    .arg(table));
 }
 
 SQLHENV environment() {
@@ -94,11 +122,31 @@ QString readText(SQLHSTMT statement, SQLUSMALLINT column, bool* isNull) {
                              indicator >= static_cast<SQLLEN>(sizeof buffer - sizeof(SQLWCHAR));
         const qsizetype chars =
             partial ? capacity : static_cast<qsizetype>(indicator / SQLLEN(sizeof(SQLWCHAR)));
-        text += QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), chars);
+        text += odbc::textOf(buffer, chars);
         if (rc == SQL_SUCCESS) break;
     }
     *isNull = false;
     return text;
+}
+
+// A binary value read in pieces as the driver hands it over.
+std::optional<QByteArray> readBytes(SQLHSTMT statement, SQLUSMALLINT column) {
+    QByteArray bytes;
+    char buffer[8192];
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc =
+            SQLGetData(statement, column, SQL_C_BINARY, buffer, sizeof buffer, &indicator);
+        if (rc == SQL_NO_DATA) break;
+        odbc::check(rc, SQL_HANDLE_STMT, statement, "reading a binary value");
+        if (indicator == SQL_NULL_DATA) return std::nullopt;
+        const bool partial =
+            indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(sizeof buffer);
+        bytes.append(buffer, partial ? static_cast<qsizetype>(sizeof buffer)
+                                     : static_cast<qsizetype>(indicator));
+        if (rc == SQL_SUCCESS) break;
+    }
+    return bytes;
 }
 
 template <typename T>
@@ -136,7 +184,7 @@ SQLSMALLINT readingType(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT sql
     if (!succeeded(SQLColAttributeW(statement, column, SQL_DESC_TYPE_NAME, name, sizeof name,
                                     &nameBytes, nullptr)))
         return sqlType;
-    const QString typeName = QString::fromUtf16(reinterpret_cast<const char16_t*>(name));
+    const QString typeName = odbc::textOf(name);
     const bool isBoolean = typeName.compare(QLatin1String("bool"), Qt::CaseInsensitive) == 0 ||
                            typeName.compare(QLatin1String("boolean"), Qt::CaseInsensitive) == 0;
     return isBoolean ? SQLSMALLINT{SQL_BIT} : sqlType;
@@ -175,9 +223,18 @@ Value readValue(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT sqlType) {
             const auto stamp = readFixed<SQL_TIMESTAMP_STRUCT>(
                 statement, column, SQL_C_TYPE_TIMESTAMP, "reading a date");
             if (!stamp) return {};
-            return Value(QDateTime(QDate(stamp->year, stamp->month, stamp->day),
-                                   QTime(stamp->hour, stamp->minute, stamp->second,
-                                         static_cast<int>(stamp->fraction / 1000000U))));
+            constexpr SQLUINTEGER kNanosecondsPerMillisecond = 1000000U;
+            return {
+                QDateTime(QDate(stamp->year, stamp->month, stamp->day),
+                          QTime(stamp->hour, stamp->minute, stamp->second,
+                                static_cast<int>(stamp->fraction / kNanosecondsPerMillisecond))),
+                stamp->fraction % kNanosecondsPerMillisecond};
+        }
+        case SQL_BINARY:
+        case SQL_VARBINARY:
+        case SQL_LONGVARBINARY: {
+            auto bytes = readBytes(statement, column);
+            return bytes ? Value(std::move(*bytes)) : Value();
         }
         case SQL_DECIMAL:
         case SQL_NUMERIC: {
@@ -194,12 +251,60 @@ Value readValue(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT sqlType) {
     }
 }
 
+struct ResultColumn {
+    QString name;
+    odbc::ColumnType type;
+    SQLSMALLINT readingType;  // the type its values are read as
+};
+
+// The columns of statement's result, as the driver describes them.
+std::vector<ResultColumn> describeResult(const Statement& statement) {
+    SQLSMALLINT columnCount = 0;
+    statement.check(SQLNumResultCols(statement.handle(), &columnCount), "counting columns");
+    std::vector<ResultColumn> columns;
+    for (SQLSMALLINT number = 1; number <= columnCount; ++number) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT nameLength = 0;
+        odbc::ColumnType type;
+        SQLSMALLINT nullable = 0;
+        const auto column = static_cast<SQLUSMALLINT>(number);
+        statement.check(
+            SQLDescribeColW(statement.handle(), column, name, SQLSMALLINT(std::size(name)),
+                            &nameLength, &type.sqlType, &type.size, &type.digits, &nullable),
+            "describing a column");
+        columns.push_back(
+            {odbc::textOf(name), type, readingType(statement.handle(), column, type.sqlType)});
+    }
+    return columns;
+}
+
+// Whether values of a column type come back exactly as text or typed values. SQL Server's
+// sql_variant and CLR types (geography, hierarchyid, ...) do not: read as text they could not be
+// written back.
+bool isReadExactly(SQLSMALLINT sqlType) {
+    constexpr SQLSMALLINT kSqlServerVariant = -150;
+    constexpr SQLSMALLINT kSqlServerClrType = -151;
+    return sqlType != kSqlServerVariant && sqlType != kSqlServerClrType;
+}
+
+// Whether binding rows needs the types of their columns: a null or a date-time does (see
+// odbc::ParameterSet); text and numbers do not.
+bool needsColumnTypes(const std::vector<Row>& rows) {
+    return std::any_of(rows.begin(), rows.end(), [](const Row& row) {
+        return std::any_of(row.begin(), row.end(), [](const Value& value) {
+            return value.isNull() || value.kind() == Value::Kind::DateTime ||
+                   value.kind() == Value::Kind::Binary;
+        });
+    });
+}
+
 // Runs text on statement with parameters bound to its "?" markers.
 void executeDirect(Statement& statement, const QString& text, const std::vector<Value>& parameters,
                    int timeoutSeconds, const char* operation) {
     statement.setTimeout(timeoutSeconds);
     odbc::ParameterSet bound(parameters);
     bound.bind(statement.handle());
+    ++RunCosts().statements;
     statement.check(SQLExecDirectW(statement.handle(), const_cast<SQLWCHAR*>(wide(text)),
                                    static_cast<SQLINTEGER>(text.size())),
                     operation);
@@ -242,48 +347,79 @@ class OdbcSession final : public Session {
 
     RowSet query(const QString& statementText, const std::vector<Value>& parameters,
                  int timeoutSeconds) override {
+        return query(statementText, parameters, timeoutSeconds, Fetching::InBlocks);
+    }
+
+    // How a query's rows are fetched: in blocks where the columns allow it, or value by value.
+    enum class Fetching { InBlocks, ValueByValue };
+
+    RowSet query(const QString& statementText, const std::vector<Value>& parameters,
+                 int timeoutSeconds, Fetching fetching) {
         Statement statement(connection_);
         executeDirect(statement, statementText, parameters, timeoutSeconds, "running a query");
         RowSet result;
-        SQLSMALLINT columnCount = 0;
-        statement.check(SQLNumResultCols(statement.handle(), &columnCount), "counting columns");
-        std::vector<SQLSMALLINT> types(static_cast<std::size_t>(columnCount));
-        for (SQLSMALLINT column = 1; column <= columnCount; ++column) {
-            SQLWCHAR name[256] = {};
-            SQLSMALLINT nameLength = 0;
-            SQLULEN size = 0;
-            SQLSMALLINT digits = 0;
-            SQLSMALLINT nullable = 0;
-            statement.check(SQLDescribeColW(statement.handle(), static_cast<SQLUSMALLINT>(column),
-                                            name, SQLSMALLINT(std::size(name)), &nameLength,
-                                            &types[static_cast<std::size_t>(column - 1)], &size,
-                                            &digits, &nullable),
-                            "describing a column");
-            auto& type = types[static_cast<std::size_t>(column - 1)];
-            type = readingType(statement.handle(), static_cast<SQLUSMALLINT>(column), type);
-            result.columns << QString::fromUtf16(reinterpret_cast<const char16_t*>(name));
+        std::vector<SQLSMALLINT> types;
+        std::vector<odbc::ColumnType> declared;
+        for (const ResultColumn& column : describeResult(statement)) {
+            declared.push_back(column.type);
+            if (!isReadExactly(column.type.sqlType))
+                result.unreadable.emplace(
+                    result.columns.size(),
+                    Error(Error::kUnsupported,
+                          QStringLiteral("values of the column's type (ODBC type %1) cannot be "
+                                         "read exactly")
+                              .arg(column.type.sqlType)));
+            result.columns << column.name;
+            types.push_back(column.readingType);
+        }
+        if (fetching == Fetching::InBlocks && odbc::CanFetchInBlocks(declared, types)) {
+            auto rows = odbc::FetchInBlocks(statement.handle(), declared);
+            if (!rows)
+                return query(statementText, parameters, timeoutSeconds, Fetching::ValueByValue);
+            result.rows = std::move(*rows);
+            return result;
         }
         for (;;) {
+            ++RunCosts().fetches;
             const SQLRETURN rc = SQLFetch(statement.handle());
             if (rc == SQL_NO_DATA) break;
             statement.check(rc, "fetching a row");
             Row row;
             row.reserve(types.size());
             for (std::size_t column = 0; column < types.size(); ++column)
-                row.push_back(readValue(statement.handle(), static_cast<SQLUSMALLINT>(column + 1),
-                                        types[column]));
+                row.push_back(result.unreadable.contains(static_cast<qsizetype>(column))
+                                  ? Value()
+                                  : readValue(statement.handle(),
+                                              static_cast<SQLUSMALLINT>(column + 1),
+                                              types[column]));
             result.rows.push_back(std::move(row));
         }
         return result;
     }
 
     void insert(const QString& table, const QStringList& columns, const std::vector<Row>& rows,
-                int timeoutSeconds) override {
+                int timeoutSeconds, IdentityValues identity) override {
+        // SQL Server takes given identity values only while IDENTITY_INSERT is on for the table.
+        const bool identityInsert =
+            dialect() == SqlDialect::SqlServer && identity == IdentityValues::Given;
+        if (identityInsert)
+            execute(QStringLiteral("SET IDENTITY_INSERT %1 ON").arg(table), {}, timeoutSeconds);
+        insertRows(table, columns, rows, timeoutSeconds, identity);
+        if (identityInsert)
+            execute(QStringLiteral("SET IDENTITY_INSERT %1 OFF").arg(table), {}, timeoutSeconds);
+    }
+
+    void insertRows(const QString& table, const QStringList& columns, const std::vector<Row>& rows,
+                    int timeoutSeconds, IdentityValues identity) {
         const auto columnCount = static_cast<std::size_t>(columns.size());
         const std::size_t perStatement = rowsPerStatement(columnCount);
+        const std::vector<odbc::ColumnType> types =
+            needsColumnTypes(rows) ? columnTypes(table, columns, timeoutSeconds)
+                                   : std::vector<odbc::ColumnType>{};
         for (std::size_t first = 0; first < rows.size(); first += perStatement) {
             const std::size_t count = std::min(perStatement, rows.size() - first);
-            const SQLHSTMT statement = prepared(insertText(table, columns, count));
+            const SQLHSTMT statement =
+                prepared(insertText(dialect(), table, columns, count, identity));
             check(SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
                                  reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)),
                                  0),
@@ -293,9 +429,11 @@ class OdbcSession final : public Session {
             values.reserve(count * columnCount);
             for (std::size_t row = first; row < first + count; ++row)
                 values.insert(values.end(), rows[row].begin(), rows[row].end());
-            odbc::ParameterSet bound(values);
+            odbc::ParameterSet bound(values, types);
             bound.bind(statement);
+            ++RunCosts().statements;
             check(SQLExecute(statement), SQL_HANDLE_STMT, statement, "inserting rows");
+            requireRowsWritten(statement, count, table);
             SQLFreeStmt(statement, SQL_RESET_PARAMS);
         }
     }
@@ -305,7 +443,7 @@ class OdbcSession final : public Session {
         SQLSMALLINT length = 0;
         check(SQLGetInfoW(connection_, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &length),
               SQL_HANDLE_DBC, connection_, "asking for the server's kind");
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(name));
+        return odbc::textOf(name);
     }
 
     void beginTransaction() override {
@@ -318,12 +456,36 @@ class OdbcSession final : public Session {
     void rollback() override { endTransaction(SQL_ROLLBACK, "rolling back a transaction"); }
 
   private:
+    SqlDialect dialect() {
+        if (!dialect_) dialect_ = DialectOf(dbmsName());
+        return *dialect_;
+    }
+
+    // After a failed commit or rollback the transaction may still be open on the server, and
+    // switching autocommit back on would commit it (ODBC says so; Microsoft's driver does).
+    // The session is left in manual-commit mode, and the caller closes it.
     void endTransaction(SQLSMALLINT completion, const char* operation) {
-        const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, connection_, completion);
+        check(SQLEndTran(SQL_HANDLE_DBC, connection_, completion), SQL_HANDLE_DBC, connection_,
+              operation);
         inTransaction_ = false;
-        SQLSetConnectAttr(connection_, SQL_ATTR_AUTOCOMMIT,
-                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-        check(rc, SQL_HANDLE_DBC, connection_, operation);
+        check(SQLSetConnectAttr(connection_, SQL_ATTR_AUTOCOMMIT,
+                                reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0),
+              SQL_HANDLE_DBC, connection_, "ending a transaction");
+    }
+
+    // The types of table's columns, as a query of them describes them (without a row).
+    std::vector<odbc::ColumnType> columnTypes(const QString& table, const QStringList& columns,
+                                              int timeoutSeconds) {
+        QStringList names;
+        for (const QString& column : columns) names << QuoteIdentifier(dialect(), column);
+        Statement statement(connection_);
+        executeDirect(statement,
+                      QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0")
+                          .arg(names.join(QLatin1Char(',')), table),
+                      {}, timeoutSeconds, "describing the columns written");
+        std::vector<odbc::ColumnType> types;
+        for (const ResultColumn& column : describeResult(statement)) types.push_back(column.type);
+        return types;
     }
 
     // Statements prepared once per session and reused, keyed by their text.
@@ -345,6 +507,7 @@ class OdbcSession final : public Session {
     }
 
     SQLHDBC connection_ = SQL_NULL_HDBC;
+    std::optional<SqlDialect> dialect_;
     bool inTransaction_ = false;
     std::map<QString, SQLHSTMT> prepared_;
 };

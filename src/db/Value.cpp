@@ -112,6 +112,8 @@ QString Value::toText() const {
             if (moment.time() == QTime(0, 0)) return moment.toString(QStringLiteral("yyyy/MM/dd"));
             return moment.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
         }
+        case Kind::Binary:
+            return QString::fromLatin1(bytes()->toHex().toUpper());
     }
     return {};
 }

@@ -48,9 +48,15 @@ QString fieldText(const db::Value& value) {
             return realText(*value.real());
         case db::Value::Kind::DateTime: {
             const QDateTime& moment = *value.dateTime();
-            return moment.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') +
-                   moment.time().toString(QStringLiteral("HH:mm:ss.zzz"));
+            QString text = moment.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') +
+                           moment.time().toString(QStringLiteral("HH:mm:ss.zzz"));
+            // Below the millisecond: nine digits in all.
+            if (const auto nanoseconds = value.subMillisecondNanoseconds(); nanoseconds != 0)
+                text += QStringLiteral("%1").arg(nanoseconds, 6, 10, QLatin1Char('0'));
+            return text;
         }
+        case db::Value::Kind::Binary:
+            return QStringLiteral("0x") + QString::fromLatin1(value.bytes()->toHex());
     }
     return {};
 }
@@ -142,9 +148,11 @@ class CsvReader {
 
 db::Value bareValue(const QString& text, qsizetype lineNumber) {
     static const QRegularExpression wholeNumber(QStringLiteral("^-?[0-9]+$"));
-    static const QRegularExpression dateTime(
-        QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}$"));
+    static const QRegularExpression dateTime(QStringLiteral(
+        "^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}([0-9]{6})?$"));
+    static const QRegularExpression bytes(QStringLiteral("^0x([0-9a-f]{2})*$"));
     if (text.isEmpty()) return {};
+    if (bytes.match(text).hasMatch()) return db::Value(QByteArray::fromHex(text.mid(2).toLatin1()));
     if (text == QLatin1String("true") || text == QLatin1String("false"))
         return db::Value(text == QLatin1String("true"));
     if (wholeNumber.match(text).hasMatch()) {
@@ -153,8 +161,9 @@ db::Value bareValue(const QString& text, qsizetype lineNumber) {
         if (ok) return {static_cast<std::int64_t>(number)};
     } else if (dateTime.match(text).hasMatch()) {
         const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-        const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss.zzz"));
-        if (date.isValid() && time.isValid()) return {QDateTime(date, time)};
+        const QTime time = QTime::fromString(text.mid(11, 12), QStringLiteral("HH:mm:ss.zzz"));
+        const auto subMillisecond = static_cast<std::uint32_t>(text.mid(23).toUInt());
+        if (date.isValid() && time.isValid()) return {QDateTime(date, time), subMillisecond};
     } else {
         // from_chars keeps what a locale-aware reading may lose: the sign of -0.0, inf, nan.
         const QByteArray latin1 = text.toLatin1();

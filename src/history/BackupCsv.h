@@ -15,6 +15,8 @@ namespace bankdir {
 //   floating point      unquoted, shortest exact form:  0.1  2.0  1e+20  inf  nan
 //                       (single precision as the double that holds it, read back as a double)
 //   date-time           unquoted ISO 8601, milliseconds: 2024-01-02T03:04:05.678
+//                       or nanoseconds when finer:      2024-01-02T03:04:05.678912300
+//   bytes               unquoted 0x and hex digits:     0x00ff10  0x  (no bytes)
 QByteArray WriteBackupCsv(const db::RowSet& table);
 
 // Exact decimals (money, numeric) are read by the access layer as their decimal text and so are
@@ -22,7 +24,7 @@ QByteArray WriteBackupCsv(const db::RowSet& table);
 
 // Reads what WriteBackupCsv wrote. Throws db::Error saying where and why the text is damaged:
 // not UTF-8, an unterminated quote, a row with another number of fields than the header, an
-// unquoted field that is no number or date-time, a missing line end after the last row.
+// unquoted field that is no number, date-time or bytes, a missing line end after the last row.
 db::RowSet ReadBackupCsv(const QByteArray& utf8);
 
 }  // namespace bankdir

@@ -1,27 +1,37 @@
 #pragma once
 
-#include <QDateTime>
 #include <QString>
+#include <QStringList>
+
+#include "history/RunManifest.h"
 
 namespace bankdir {
 
 // How many run folders of backups are kept when Server.ini gives no valid KeepBackupRuns.
 constexpr int kDefaultKeptBackupRuns = 10;
 
-// The number of runs whose backups are kept: KeepBackupRuns of Server.ini (a whole number of at
-// least 1), else kDefaultKeptBackupRuns.
-int KeptBackupRuns();
+// The number of runs whose backups are kept, and what is wrong with the setting.
+struct KeptRunsSetting {
+    int runs = kDefaultKeptBackupRuns;
+    QString problem;  // why KeepBackupRuns was not used; empty when it was, or is not set
+};
 
-// Creates the backup folder of a run that started at start: <backups>/yyyyMMdd-HHmmss (local
-// time), with "-2", "-3", ... added when a folder of that second exists already. Every folder is
-// readable by its owner only. Returns its path; throws db::Error when it cannot be made.
-QString MakeRunBackupFolder(const QString& backupsFolder, const QDateTime& start);
+// KeepBackupRuns of Server.ini (a whole number from 1 to 2147483647); kDefaultKeptBackupRuns
+// when it is not set, or, with a problem naming the setting, when it is not such a number.
+KeptRunsSetting KeptBackupRuns();
+
+// Creates the backup folder of the run manifest describes: <backups>/yyyyMMdd-HHmmss (its start
+// in the start's own time zone), with "-2", "-3", ... added when a folder of that second exists
+// already, holding the run's manifest (kManifestFile). The backups folder must be one no other
+// user could change (MakeTrustedFolder); every folder is readable by its owner only. Returns its
+// path; throws db::Error when it cannot be made.
+QString MakeRunBackupFolder(const QString& backupsFolder, const RunManifest& manifest);
 
 // The backup folder of one run, made when the first company is backed up, so a run that backs
 // nothing up leaves no folder.
 class RunBackupFolder {
   public:
-    RunBackupFolder(QString backupsFolder, QDateTime start);
+    RunBackupFolder(QString backupsFolder, RunManifest manifest);
     // The file for database's backup, <run folder>/<database>.csv; makes the run folder on first
     // use. Throws db::Error when it cannot be made (asked again for the next company).
     QString fileFor(const QString& database);
@@ -30,13 +40,17 @@ class RunBackupFolder {
 
   private:
     QString backupsFolder_;
-    QDateTime start_;
+    RunManifest manifest_;
     QString path_;
 };
 
-// Removes every run folder of backupsFolder except the newest keep (by name, which is by start
-// time). Only folders named as MakeRunBackupFolder names them are touched. Returns a description
-// of each folder that could not be removed.
-QStringList PruneRunBackupFolders(const QString& backupsFolder, int keep);
+// Removes the folders of older runs from backupsFolder so that the backups of keep runs are
+// left: the newest by the start their manifests record (never by name, which a clock set wrong
+// or a change of time zone puts out of order). The folder of the run runInProgress (its id) is
+// always kept, and counts as one of them. Only real folders of the user's own that carry a
+// manifest are touched; links, other users' folders and anything else are left alone. Returns a
+// description of each folder that could not be removed.
+QStringList PruneRunBackupFolders(const QString& backupsFolder, int keep,
+                                  const QString& runInProgress);
 
 }  // namespace bankdir

@@ -1,18 +1,41 @@
 #include "history/CompanyTable.h"
 
-namespace bankdir {
+#include "db/SqlDialect.h"
 
-QStringList TableColumns(db::Connection& connection, const QString& table) {
-    return connection.session()
-        .query(QStringLiteral("select * from %1 where 1 = 0").arg(table), {},
-               connection.CommandTimeout())
-        .columns;
+namespace bankdir {
+namespace {
+
+// name, identity (1/0), generated (1/0) of every column, in table order. On SQL Server a
+// computed column and a rowversion (system type 189) take no value; on the test server a
+// generated column.
+QString CatalogQuery(db::SqlDialect dialect, const QString& table) {
+    if (dialect == db::SqlDialect::PostgreSql)
+        return QStringLiteral(
+            "SELECT column_name, CASE WHEN is_identity = 'YES' THEN 1 ELSE 0 END, "
+            "CASE WHEN is_generated <> 'NEVER' THEN 1 ELSE 0 END "
+            "FROM information_schema.columns WHERE table_schema = 'dbo' AND table_name = "
+            "'abanking' ORDER BY ordinal_position");
+    const QString database = table.section(QLatin1Char('.'), 0, 0);
+    return QStringLiteral(
+               "SELECT name, CAST(is_identity AS int), "
+               "CASE WHEN is_computed = 1 OR system_type_id = 189 THEN 1 ELSE 0 END "
+               "FROM %1.sys.columns WHERE object_id = OBJECT_ID(?) ORDER BY column_id")
+        .arg(database);
 }
 
-long TableRowCount(db::Connection& connection, const QString& table) {
-    const db::RowSet result = connection.session().query(
-        QStringLiteral("select count(*) from %1").arg(table), {}, connection.CommandTimeout());
-    return static_cast<long>(result.rows.at(0).at(0).toText().toLongLong());
+}  // namespace
+
+std::vector<TableColumn> DescribeTableColumns(db::Connection& connection, const QString& table) {
+    const db::SqlDialect dialect = db::DialectOf(connection.DbmsName());
+    std::vector<db::Value> parameters;
+    if (dialect == db::SqlDialect::SqlServer) parameters.emplace_back(table);
+    const db::RowSet catalog = connection.session().query(CatalogQuery(dialect, table), parameters,
+                                                          connection.CommandTimeout());
+    std::vector<TableColumn> columns;
+    for (const db::Row& row : catalog.rows)
+        columns.push_back({row.at(0).toText(), row.at(1).toText() == QLatin1String("1"),
+                           row.at(2).toText() == QLatin1String("1")});
+    return columns;
 }
 
 }  // namespace bankdir

@@ -12,6 +12,7 @@
 #include "db/Error.h"
 #include "history/FileError.h"
 #include "history/StateFolder.h"
+#include "history/TrustedPath.h"
 
 namespace bankdir {
 namespace {
@@ -26,10 +27,9 @@ QJsonValue orNull(const std::optional<long>& number) {
 
 // One write() of the whole line, so lines of two programs appending at once never interleave.
 void appendLine(const QString& path, const QByteArray& line) {
-    MakePrivateFolder(QFileInfo(path).path());
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0) throw FileError(QStringLiteral("Cannot write the run log"), path, errno);
+    MakeTrustedFolder(QFileInfo(path).path());
+    const int fd = OpenTrustedFile(path, O_WRONLY | O_APPEND | O_CREAT,
+                                   QStringLiteral("Cannot write the run log"));
     const ssize_t written = ::write(fd, line.constData(), static_cast<std::size_t>(line.size()));
     const int error = written < 0 ? errno : ENOSPC;
     ::close(fd);
@@ -43,6 +43,11 @@ QByteArray RunLogLine(const RunLogEntry& entry) {
     const QJsonObject line{
         {QStringLiteral("time"),
          entry.time.toOffsetFromUtc(entry.time.offsetFromUtc()).toString(Qt::ISODateWithMs)},
+        {QStringLiteral("run_id"), orNull(entry.runId)},
+        {QStringLiteral("run_started"),
+         entry.runStarted.isValid()
+             ? QJsonValue(entry.runStarted.toUTC().toString(Qt::ISODateWithMs))
+             : QJsonValue()},
         {QStringLiteral("run"), entry.run},
         {QStringLiteral("server"), entry.server},
         {QStringLiteral("user"), entry.user},
@@ -50,8 +55,12 @@ QByteArray RunLogLine(const RunLogEntry& entry) {
         {QStringLiteral("database"), entry.database},
         {QStringLiteral("rows_before"), orNull(entry.rowsBefore)},
         {QStringLiteral("rows_after"), orNull(entry.rowsAfter)},
+        {QStringLiteral("rows_added"), orNull(entry.rowsAdded)},
+        {QStringLiteral("rows_removed"), orNull(entry.rowsRemoved)},
+        {QStringLiteral("rows_changed"), orNull(entry.rowsChanged)},
         {QStringLiteral("outcome"), entry.outcome},
         {QStringLiteral("backup"), orNull(entry.backupFile)},
+        {QStringLiteral("restored_from"), orNull(entry.restoredFrom)},
         {QStringLiteral("error"), orNull(entry.error)},
     };
     return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';

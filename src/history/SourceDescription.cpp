@@ -32,4 +32,8 @@ QJsonObject DescribeSourceDatabase(const QString& database) {
     return {{QStringLiteral("database"), database}};
 }
 
+QJsonObject DescribeRestoredRun(const QString& runFolder) {
+    return {{QStringLiteral("run_folder"), QFileInfo(runFolder).absoluteFilePath()}};
+}
+
 }  // namespace bankdir

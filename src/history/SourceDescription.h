@@ -13,4 +13,7 @@ QJsonObject DescribeSourceFile(const QString& path);
 // The reference company database: {"database": name}.
 QJsonObject DescribeSourceDatabase(const QString& database);
 
+// The run folder whose backups a restore puts back: {"run_folder": absolute path}.
+QJsonObject DescribeRestoredRun(const QString& runFolder);
+
 }  // namespace bankdir

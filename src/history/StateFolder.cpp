@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "history/FileError.h"
+#include "history/TrustedPath.h"
 
 namespace bankdir {
 
@@ -34,6 +35,17 @@ void MakePrivateFolder(const QString& folder) {
         throw FileError(QStringLiteral("Cannot create the folder"), path, errno);
     if (!QFileInfo(path).isDir())
         throw FileError(QStringLiteral("Cannot create the folder"), path, EEXIST);
+}
+
+void MakeTrustedFolder(const QString& folder) {
+    MakePrivateFolder(folder);
+    CheckTrustedFolder(folder);
+}
+
+void CheckStateFolder() {
+    for (const QString& folder : {StateFolder(), BackupsFolder()})
+        if (PathExists(folder)) CheckTrustedFolder(folder);
+    if (PathExists(RunLogPath())) CheckTrustedFile(RunLogPath());
 }
 
 }  // namespace bankdir

@@ -19,4 +19,14 @@ QString RunLogPath();
 // made.
 void MakePrivateFolder(const QString& folder);
 
+// MakePrivateFolder, and then folder itself must be one that no other user could have made or
+// changed (CheckTrustedFolder); throws db::Error naming it otherwise.
+void MakeTrustedFolder(const QString& folder);
+
+// Checks those of the state folder, its backups folder and its run log that exist
+// (CheckTrustedFolder, CheckTrustedFile), so that a run refuses, before anything changes, to
+// keep its backups or log where another user could read, change or swap them. Throws db::Error
+// naming the first one that fails.
+void CheckStateFolder();
+
 }  // namespace bankdir

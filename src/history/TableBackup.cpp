@@ -1,18 +1,18 @@
 #include "history/TableBackup.h"
 
-#include <QFile>
-
+#include "db/Costs.h"
 #include "db/Error.h"
-#include "history/BackupCsv.h"
 #include "history/CompanyTable.h"
 #include "history/DurableFile.h"
 #include "history/FileError.h"
+#include "history/TrustedPath.h"
 
 namespace bankdir {
 
-long BackUpCompanyTable(db::Connection& connection, const QString& table, const QString& file) {
-    const db::RowSet rows = connection.session().query(
-        QStringLiteral("select * from %1").arg(table), {}, connection.CommandTimeout());
+db::RowSet ReadCompanyRows(db::Connection& connection, const QString& table) {
+    const db::MeasuredPhase phase(QStringLiteral("read old rows"));
+    db::RowSet rows = connection.session().query(QStringLiteral("select * from %1").arg(table), {},
+                                                 connection.CommandTimeout());
     // A value that could not be read would stand in the backup as NULL: no backup then.
     if (!rows.unreadable.empty()) {
         const auto& [column, reason] = *rows.unreadable.begin();
@@ -20,32 +20,34 @@ long BackUpCompanyTable(db::Connection& connection, const QString& table, const 
             QStringLiteral("The rows of %1 cannot be backed up: column %2: %3")
                 .arg(table, rows.columns.value(column), reason.description()));
     }
-    WriteFileDurably(file, WriteBackupCsv(rows));
+    return rows;
+}
+
+long BackUpCompanyTable(db::Connection& connection, const QString& table, const QString& file) {
+    const db::RowSet rows = ReadCompanyRows(connection, table);
+    WriteCompanyBackup(rows, table, file);
     return static_cast<long>(rows.rows.size());
 }
 
-long BackUpOrCountRows(db::Connection& connection, const QString& table, const QString& file) {
-    return file.isEmpty() ? TableRowCount(connection, table)
-                          : BackUpCompanyTable(connection, table, file);
+void WriteCompanyBackup(const db::RowSet& rows, const QString& table, const QString& file) {
+    const db::MeasuredPhase phase(QStringLiteral("write backup"));
+    QByteArray bytes;
+    try {
+        bytes = BackupFileBytes(rows);
+    } catch (const db::Error& reason) {
+        throw reason.withDescription(QStringLiteral("The rows of %1 cannot be backed up: %2")
+                                         .arg(table, reason.description()));
+    }
+    WriteFileDurably(file, bytes);
 }
 
-db::RowSet ReadCompanyBackup(const QString& file) {
-    QFile input(file);
-    if (!input.open(QIODevice::ReadOnly))
-        throw db::Error(
-            kFileAccessError,
-            QStringLiteral("Cannot read the backup file %1: %2").arg(file, input.errorString()));
-    const QByteArray bytes = input.readAll();
-    if (input.error() != QFileDevice::NoError)
-        throw db::Error(
-            kFileAccessError,
-            QStringLiteral("Cannot read the backup file %1: %2").arg(file, input.errorString()));
+db::RowSet ReadCompanyBackup(const QString& file, UncheckedBackups unchecked) {
+    const QByteArray bytes = ReadTrustedFile(file, QStringLiteral("Cannot read the backup file"));
     try {
-        return ReadBackupCsv(bytes);
-    } catch (const db::Error& damage) {
-        throw db::Error(
-            damage.number(),
-            QStringLiteral("The backup file %1 is damaged: %2").arg(file, damage.description()));
+        return ReadBackupFileBytes(bytes, unchecked);
+    } catch (const db::Error& refused) {
+        throw refused.withDescription(
+            QStringLiteral("The backup file %1 %2").arg(file, refused.description()));
     }
 }
 

@@ -4,22 +4,30 @@
 
 #include "db/Backend.h"
 #include "db/Connection.h"
+#include "history/BackupFile.h"
 
 namespace bankdir {
 
 // Writes every row and every column of table (e.g. QWKO500001.dbo.abanking, checked by
 // CheckedBankTable), read through connection inside the caller's transaction after its lock, so
 // the rows are exactly the ones about to be replaced, to file in the
-// backup form (see BackupCsv.h), durably and readable by its owner only. Returns the number of
-// rows. Throws db::Error when the table cannot be read or the file cannot be written; file is
-// then absent or as it was.
+// backup form (see BackupFile.h), durably and readable by its owner only. Returns the number of
+// rows. Throws db::Error when the table cannot be read or kept in a backup, or the file cannot
+// be written; file is then absent or as it was.
 long BackUpCompanyTable(db::Connection& connection, const QString& table, const QString& file);
 
-// The rows of table about to be replaced: backed up into file as BackUpCompanyTable does, or,
-// when file is empty (no backup wanted), only counted. Returns their number.
-long BackUpOrCountRows(db::Connection& connection, const QString& table, const QString& file);
+// Every row and column of table, read as BackUpCompanyTable reads them for its backup; throws
+// db::Error when a value cannot be read exactly.
+db::RowSet ReadCompanyRows(db::Connection& connection, const QString& table);
 
-// Reads a whole backup file back. Throws db::Error naming the file and what is wrong with it.
-db::RowSet ReadCompanyBackup(const QString& file);
+// Writes rows, read from table by ReadCompanyRows, to file as BackUpCompanyTable does.
+void WriteCompanyBackup(const db::RowSet& rows, const QString& table, const QString& file);
+
+// Reads a whole backup file back, checked against its check line (see BackupFile.h; a file
+// without one only when unchecked is Accept). The file is opened without following a link and
+// must be one no other user could have written (TrustedPath.h). Throws db::Error naming the file
+// and what is wrong with it.
+db::RowSet ReadCompanyBackup(const QString& file,
+                             UncheckedBackups unchecked = UncheckedBackups::Refuse);
 
 }  // namespace bankdir

@@ -59,7 +59,16 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
         QStringLiteral("company"),
         QStringLiteral("With --restore: only this company database's backup."),
         QStringLiteral("database"));
-    parser.addOptions({help, version, unattended, dryRun, noBackup, restore, company});
+    const QCommandLineOption force(
+        QStringLiteral("force"),
+        QStringLiteral("With --restore: also restore backups without a check line, as earlier "
+                       "versions wrote them."));
+    const QCommandLineOption listRuns(
+        QStringLiteral("list-runs"),
+        QStringLiteral("List the runs recorded in the state folder, newest first, and whether "
+                       "each can be restored."));
+    parser.addOptions(
+        {help, version, unattended, dryRun, noBackup, restore, company, force, listRuns});
 
     ProgramOptions options;
     const auto refuse = [&options](const QString& reason) {
@@ -73,14 +82,23 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
         refuse(QStringLiteral("--no-backup is for --unattended runs."));
     } else if (parser.isSet(company) && !parser.isSet(restore)) {
         refuse(QStringLiteral("--company goes with --restore."));
+    } else if (parser.isSet(force) && !parser.isSet(restore)) {
+        refuse(QStringLiteral("--force goes with --restore."));
     } else if (parser.isSet(restore) && (parser.isSet(dryRun) || parser.isSet(noBackup))) {
         refuse(QStringLiteral("--restore does not go with --dry-run or --no-backup."));
+    } else if (parser.isSet(restore) && parser.value(restore).isEmpty()) {
+        refuse(QStringLiteral("--restore needs the name or path of a run folder."));
+    } else if (parser.isSet(listRuns) &&
+               (parser.isSet(unattended) || parser.isSet(dryRun) || parser.isSet(restore))) {
+        refuse(QStringLiteral("--list-runs goes alone."));
     } else if (parser.isSet(help)) {
         options.action = ProgramOptions::Action::PrintHelp;
         options.text = helpText(parser);
     } else if (parser.isSet(version)) {
         options.action = ProgramOptions::Action::PrintVersion;
         options.text = ProgramNameAndVersion();
+    } else if (parser.isSet(listRuns)) {
+        options.action = ProgramOptions::Action::ListRuns;
     }
     // A preview and a restore run without a person, as an unattended run does.
     options.unattended = parser.isSet(unattended) || parser.isSet(dryRun) || parser.isSet(restore);
@@ -88,6 +106,7 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
     options.backup = !parser.isSet(noBackup);
     if (parser.isSet(restore)) options.restoreFolder = parser.value(restore);
     if (parser.isSet(company)) options.company = parser.value(company);
+    options.force = parser.isSet(force);
     return options;
 }
 

@@ -13,6 +13,7 @@ struct ProgramOptions {
         Run,           // start the program
         PrintHelp,     // print text to standard output, exit 0
         PrintVersion,  // print text to standard output, exit 0
+        ListRuns,      // list the runs of the state folder, exit 0
         Refuse,        // print text to standard error, exit 2
     };
     Action action = Action::Run;
@@ -23,6 +24,7 @@ struct ProgramOptions {
     bool backup = true;       // off with --no-backup, for one unattended run
     std::optional<QString> restoreFolder;  // --restore <run folder>: put backups back
     std::optional<QString> company;        // --company <database>: only this one's backup
+    bool force = false;  // --force: a restore also takes backups without a check line
 };
 
 // Reads arguments (program name first). Options begin with "-" or "--"; every other argument,

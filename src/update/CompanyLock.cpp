@@ -3,21 +3,22 @@
 #include "db/Error.h"
 
 namespace bankdir {
-namespace {
 
-// SQL Server holds a table lock taken by a read WITH (TABLOCKX, HOLDLOCK) until the transaction
-// ends; PostgreSQL (the test server) has LOCK TABLE for it.
-QString LockStatement(const QString& dbmsName, const QString& table) {
-    if (dbmsName.contains(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive))
-        return QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table);
-    return QStringLiteral("SELECT TOP (0) 1 FROM %1 WITH (TABLOCKX, HOLDLOCK)").arg(table);
+QStringList LockAndCountStatements(db::SqlDialect dialect, const QString& table) {
+    if (dialect == db::SqlDialect::PostgreSql)
+        return {QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table),
+                QStringLiteral("SELECT count(*) FROM %1").arg(table)};
+    return {QStringLiteral("SELECT COUNT(*) FROM %1 WITH (TABLOCKX, HOLDLOCK)").arg(table)};
 }
 
-}  // namespace
-
-void LockBankTable(db::Connection& connection, const QString& table) {
+long LockBankTable(db::Connection& connection, const QString& table) {
     try {
-        connection.Execute(LockStatement(connection.DbmsName(), table));
+        const QStringList statements =
+            LockAndCountStatements(db::DialectOf(connection.DbmsName()), table);
+        for (qsizetype i = 0; i + 1 < statements.size(); ++i) connection.Execute(statements[i]);
+        const db::RowSet count =
+            connection.session().query(statements.last(), {}, connection.CommandTimeout());
+        return count.rows.at(0).at(0).toText().toLong();
     } catch (const db::Error& failure) {
         if (!db::IsTimeLimitExceeded(failure)) throw;
         throw failure.withDescription(

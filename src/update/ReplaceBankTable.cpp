@@ -1,14 +1,16 @@
 #include "update/ReplaceBankTable.h"
 
+#include "db/Costs.h"
 #include "db/Error.h"
 #include "db/Recordset.h"
 #include "db/StatementTemplate.h"
-#include "history/CompanyTable.h"
 #include "history/TableBackup.h"
 #include "startup/Globals.h"
 #include "startup/MessageBox.h"
 #include "startup/MessageTexts.h"
 #include "update/CompanyLock.h"
+#include "update/DeadlockRetry.h"
+#include "update/DirectoryChanges.h"
 
 namespace bankdir {
 namespace {
@@ -16,6 +18,7 @@ namespace {
 constexpr int kTitleText = 104;
 
 long CopyRows(ProgressWindow& window, const SourceDirectory& source, const QString& table) {
+    const db::MeasuredPhase phase(QStringLiteral("insert"));
     const auto count = static_cast<long>(source.rows.size());
     if (count <= 0) return 0;
     window.setBarMaximum(static_cast<float>(count));
@@ -37,12 +40,43 @@ long CopyRows(ProgressWindow& window, const SourceDirectory& source, const QStri
     return count;
 }
 
-// Fails unless table has every column that is copied.
-void RequireBankColumns(const QStringList& columns, const QString& table) {
-    for (const QString& column : BankColumns())
-        if (!columns.contains(column, Qt::CaseInsensitive))
-            throw db::Error(db::Error::kNotFound,
-                            QStringLiteral("The table %1 has no column %2.").arg(table, column));
+// One attempt at the company's replacement, in one transaction that holds its table locked.
+void ReplaceInTransaction(ProgressWindow& window, const SourceDirectory& source,
+                          const ReplaceOptions& options, const QString& table,
+                          const QString& backupFile, ReplaceOutcome& outcome) {
+    CompanyConnection->BeginTrans();
+    {
+        const db::MeasuredPhase phase(QStringLiteral("lock and count"));
+        outcome.rowsBefore = LockBankTable(*CompanyConnection, table);
+    }
+    // The backup holds exactly the rows the delete removes: the table is locked. The rows read
+    // for it also tell what the replacement changes; a preview reads them for that alone.
+    if (!backupFile.isEmpty() || options.dryRun) {
+        const db::RowSet current = ReadCompanyRows(*CompanyConnection, table);
+        outcome.rowsBefore = static_cast<long>(current.rows.size());
+        outcome.changes = CompareDirectories(current, source.rows, table);
+        if (!backupFile.isEmpty()) WriteCompanyBackup(current, table, backupFile);
+    }
+    outcome.backupFile = backupFile;
+    // The preview rehearses the whole replacement, so that every failure the server would raise
+    // shows, then rolls it back.
+    {
+        const db::MeasuredPhase phase(QStringLiteral("delete"));
+        CompanyConnection->Execute(QStringLiteral(" Delete from ") + table, -1);
+    }
+    window.ShowProgress(50, {});
+    window.setTitleCaption(QStringLiteral("abanking"));
+    const long rows = CopyRows(window, source, table);
+    {
+        const db::MeasuredPhase phase(QStringLiteral("commit"));
+        if (options.dryRun)
+            CompanyConnection->RollbackTrans();
+        else
+            CompanyConnection->CommitTrans();
+    }
+    window.ShowProgress(100, {});
+    outcome.replaced = true;
+    outcome.rows = rows;
 }
 
 }  // namespace
@@ -72,29 +106,11 @@ ReplaceOutcome ReplaceBankTable(ProgressWindow& window, const SourceDirectory& s
         const QString backupFile = options.backups != nullptr && !options.dryRun
                                        ? options.backups->fileFor(CurrentDatabase)
                                        : QString();
-        CompanyConnection->BeginTrans();
-        LockBankTable(*CompanyConnection, table);
-        // The backup holds exactly the rows the delete removes: the table is locked.
-        outcome.rowsBefore = BackUpOrCountRows(*CompanyConnection, table, backupFile);
-        outcome.backupFile = backupFile;
-        if (options.dryRun) {
-            RequireBankColumns(TableColumns(*CompanyConnection, table), table);
-            CompanyConnection->RollbackTrans();
-            outcome.replaced = true;
-            outcome.rows = static_cast<long>(source.rows.size());
-            return outcome;
-        }
-        CompanyConnection->Execute(QStringLiteral(" Delete from ") + table, -1);
-        window.ShowProgress(50, {});
-        window.setTitleCaption(QStringLiteral("abanking"));
-        const long rows = CopyRows(window, source, table);
-        CompanyConnection->CommitTrans();
-        window.ShowProgress(100, {});
-        outcome.replaced = true;
-        outcome.rows = rows;
+        RetriedAfterDeadlock(*CompanyConnection, [&] {
+            ReplaceInTransaction(window, source, options, table, backupFile, outcome);
+        });
         return outcome;
     } catch (const db::Error& failure) {
-        if (CompanyConnection) CompanyConnection->AbandonTrans();
         ReportReplaceFailure(failure.description());
         outcome.description = failure.description();
         return outcome;

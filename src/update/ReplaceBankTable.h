@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "history/BackupRuns.h"
+#include "update/DirectoryChanges.h"
 #include "update/ProgressWindow.h"
 #include "update/SourceDirectory.h"
 
@@ -12,15 +13,16 @@ namespace bankdir {
 // How one company's replacement ended.
 struct ReplaceOutcome {
     bool replaced = false;
-    long rows = 0;                   // rows written when replaced
-    QString description;             // what failed otherwise
-    std::optional<long> rowsBefore;  // the company's rows before, when they were counted
-    QString backupFile;              // where they were backed up; empty when not
+    long rows = 0;                            // rows written when replaced
+    QString description;                      // what failed otherwise
+    std::optional<long> rowsBefore;           // the company's rows before, when they were counted
+    QString backupFile;                       // where they were backed up; empty when not
+    std::optional<DirectoryChanges> changes;  // what it changes (would change), when compared
 };
 
 // How a company's replacement is done.
 struct ReplaceOptions {
-    // Check and count only: lock, count the rows, check the table's columns, then roll back.
+    // Rehearse only: the whole replacement, compared with the company's rows, then rolled back.
     bool dryRun = false;
     // Where each company's rows are backed up before they are deleted; no backup when null.
     RunBackupFolder* backups = nullptr;

@@ -6,59 +6,88 @@
 #include "history/CompanyTable.h"
 #include "history/TableBackup.h"
 #include "update/CompanyLock.h"
+#include "update/DeadlockRetry.h"
 #include "update/ReplaceBankTable.h"
 
 namespace bankdir {
 namespace {
 
-// The table's own spelling of each column the backup names, in the backup's order, so that no
-// name from the file goes into a statement. Fails unless the backup holds exactly the table's
-// columns, each once.
-QStringList MatchingColumns(const QStringList& backupColumns, const QStringList& tableColumns,
-                            const QString& file, const QString& table) {
+// What a backup puts back: the table's own spelling of each column the backup names that takes
+// a value, so that no name from the file goes into a statement, and the positions of those
+// columns in the backup's rows.
+struct WrittenColumns {
+    QStringList names;
+    std::vector<std::size_t> positions;
+    db::IdentityValues identity = db::IdentityValues::FromServer;
+};
+
+// Fails unless the backup holds exactly the table's columns, each once. Computed and row-version
+// columns are left to the server; an identity column's values are put back as they were.
+WrittenColumns MatchingColumns(const QStringList& backupColumns,
+                               const std::vector<TableColumn>& tableColumns, const QString& file,
+                               const QString& table) {
     const auto mismatch = [&](const QString& reason) {
         return db::Error(db::Error::kNotFound,
                          QStringLiteral("The columns of the backup file %1 no longer match the "
                                         "table %2: %3; nothing was changed.")
                              .arg(file, table, reason));
     };
+    WrittenColumns written;
     QStringList matched;
-    for (const QString& column : backupColumns) {
+    for (qsizetype position = 0; position < backupColumns.size(); ++position) {
+        const QString& column = backupColumns[position];
         const auto found = std::find_if(
             tableColumns.begin(), tableColumns.end(),
-            [&](const QString& name) { return name.compare(column, Qt::CaseInsensitive) == 0; });
+            [&](const TableColumn& c) { return c.name.compare(column, Qt::CaseInsensitive) == 0; });
         if (found == tableColumns.end())
             throw mismatch(QStringLiteral("the table has no column \"%1\"").arg(column));
-        if (matched.contains(*found))
-            throw mismatch(QStringLiteral("the column %1 is named twice").arg(*found));
-        matched << *found;
+        if (matched.contains(found->name))
+            throw mismatch(QStringLiteral("the column %1 is named twice").arg(found->name));
+        matched << found->name;
+        if (found->generated) continue;
+        written.names << found->name;
+        written.positions.push_back(static_cast<std::size_t>(position));
+        if (found->identity) written.identity = db::IdentityValues::Given;
     }
-    for (const QString& name : tableColumns)
-        if (!matched.contains(name))
-            throw mismatch(QStringLiteral("the backup has no column %1").arg(name));
-    return matched;
+    for (const TableColumn& column : tableColumns)
+        if (!matched.contains(column.name))
+            throw mismatch(QStringLiteral("the backup has no column %1").arg(column.name));
+    return written;
+}
+
+// The backup's rows with the values of the written columns only.
+std::vector<db::Row> WrittenRows(const std::vector<db::Row>& rows, const WrittenColumns& columns) {
+    std::vector<db::Row> written;
+    written.reserve(rows.size());
+    for (const db::Row& row : rows) {
+        db::Row values;
+        values.reserve(columns.positions.size());
+        for (const std::size_t position : columns.positions) values.push_back(row.at(position));
+        written.push_back(std::move(values));
+    }
+    return written;
 }
 
 }  // namespace
 
 RestoreCounts RestoreCompanyTable(db::Connection& connection, const QString& database,
-                                  const QString& file, const QString& currentRowsBackup) {
+                                  const QString& file, const QString& currentRowsBackup,
+                                  UncheckedBackups unchecked) {
     const QString table = CheckedBankTable(database);
-    const db::RowSet backup = ReadCompanyBackup(file);
+    const db::RowSet backup = ReadCompanyBackup(file, unchecked);
     RestoreCounts counts;
-    connection.BeginTrans();
-    try {
-        LockBankTable(connection, table);
-        const QStringList columns =
-            MatchingColumns(backup.columns, TableColumns(connection, table), file, table);
-        counts.rowsBefore = BackUpOrCountRows(connection, table, currentRowsBackup);
+    RetriedAfterDeadlock(connection, [&] {
+        connection.BeginTrans();
+        counts.rowsBefore = LockBankTable(connection, table);
+        const WrittenColumns columns =
+            MatchingColumns(backup.columns, DescribeTableColumns(connection, table), file, table);
+        if (!currentRowsBackup.isEmpty())
+            counts.rowsBefore = BackUpCompanyTable(connection, table, currentRowsBackup);
         connection.Execute(QStringLiteral("delete from %1").arg(table));
-        connection.session().insert(table, columns, backup.rows, connection.CommandTimeout());
+        connection.session().insert(table, columns.names, WrittenRows(backup.rows, columns),
+                                    connection.CommandTimeout(), columns.identity);
         connection.CommitTrans();
-    } catch (const db::Error&) {
-        connection.AbandonTrans();
-        throw;
-    }
+    });
     counts.rowsAfter = static_cast<long>(backup.rows.size());
     return counts;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "db/Connection.h"
+#include "history/BackupFile.h"
 
 namespace bankdir {
 
@@ -13,13 +14,15 @@ struct RestoreCounts {
 };
 
 // Puts the rows of the backup file back into abanking of database through connection, on the
-// same path as the update: the whole file is read and checked first; then one transaction locks
+// same path as the update: the whole file is read and checked first (ReadCompanyBackup, with
+// unchecked saying whether a file without a check line is read); then one transaction locks
 // the table, backs its current rows up into currentRowsBackup (unless that is empty), deletes
 // every row and inserts every backed-up row, each column by its name, values as bound
 // parameters. A damaged file, or a file whose columns are not exactly the table's columns
 // (letter case aside), throws db::Error before anything changes; any later failure rolls the
 // transaction back and throws.
 RestoreCounts RestoreCompanyTable(db::Connection& connection, const QString& database,
-                                  const QString& file, const QString& currentRowsBackup = {});
+                                  const QString& file, const QString& currentRowsBackup = {},
+                                  UncheckedBackups unchecked = UncheckedBackups::Refuse);
 
 }  // namespace bankdir

@@ -1,19 +1,25 @@
 #include "update/RestoreRun.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include "db/Error.h"
+#include "db/Recordset.h"
 #include "history/BackupRuns.h"
+#include "history/SourceDescription.h"
 #include "history/StateFolder.h"
+#include "history/TableBackup.h"
 #include "startup/Globals.h"
 #include "startup/HeldMessages.h"
 #include "startup/MessageBox.h"
 #include "startup/ServerConnections.h"
 #include "startup/ServerSettings.h"
+#include "update/CompanyDatabase.h"
+#include "update/CompanyList.h"
 #include "update/ReplaceBankTable.h"
 #include "update/RestoreCompany.h"
+#include "update/RestoreRunFolder.h"
 #include "update/RunRecord.h"
+#include "update/SourceDirectory.h"
 #include "update/TerminalProgress.h"
 
 namespace bankdir {
@@ -23,81 +29,93 @@ constexpr int kAllRestored = 0;
 constexpr int kCompanyFailed = 1;
 constexpr int kNothingToRestore = 2;
 
-std::optional<QString> FindRunFolder(const QString& runFolder) {
-    if (QFileInfo(runFolder).isDir()) return runFolder;
-    const QString underState = QDir(BackupsFolder()).filePath(runFolder);
-    if (!runFolder.contains(QLatin1Char('/')) && QFileInfo(underState).isDir()) return underState;
-    return std::nullopt;
-}
-
-// The backup files to restore, in database order.
-QStringList BackupFiles(const QString& folder, const std::optional<QString>& company) {
-    if (company) return {QDir(folder).filePath(*company + QStringLiteral(".csv"))};
-    QStringList files;
-    for (const QString& name :
-         QDir(folder).entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name))
-        files << QDir(folder).filePath(name);
-    return files;
-}
-
 void Fail(const QString& text) {
     MsgBox(text, vbOKOnly);
 }
 
+// The databases a backup may be restored into: every company of PCOMPANY and the reference
+// database. Throws db::Error when the company list cannot be read.
+QStringList RestorableDatabases(const QString& server) {
+    if (const auto failure = OpenKeyConnection(server, kKeyDatabase)) throw *failure;
+    db::Recordset list;
+    OpenCompanyList(list);
+    QStringList databases{kReferenceDatabase};
+    if (const long count = list.RecordCount(); count > 0)
+        for (const CompanyRow& company : ReadCompanies(list, count))
+            if (const auto database = CompanyDatabaseName(company.kind, company.key))
+                databases << *database;
+    list.Close();
+    return databases;
+}
+
+// The database a backup file is for, spelt as the company list spells it; the file's name alone
+// never chooses a database that is not a company. Throws db::Error otherwise.
+QString RestorableDatabase(const QString& file, const QStringList& databases) {
+    const QString name = QFileInfo(file).completeBaseName();
+    for (const QString& database : databases)
+        if (database.compare(name, Qt::CaseInsensitive) == 0) return database;
+    throw db::Error(db::Error::kNotFound,
+                    QStringLiteral("The database %1 is not a company of the company list "
+                                   "(PCOMPANY of %2) nor the reference database %3; its backup "
+                                   "%4 is not restored.")
+                        .arg(name, kKeyDatabase, kReferenceDatabase, file));
+}
+
 }  // namespace
 
-int RunRestore(const QString& runFolder, const std::optional<QString>& company, QTextStream& out) {
-    if (company) {
-        // The name becomes a file name and goes into statements: only a plain name may.
-        try {
-            CheckedBankTable(*company);
-        } catch (const db::Error& refused) {
-            Fail(refused.description());
-            return kNothingToRestore;
-        }
-    }
-    const auto folder = FindRunFolder(runFolder);
-    if (!folder) {
-        Fail(QStringLiteral("There is no backup run folder %1 (nor %2).")
-                 .arg(runFolder, QDir(BackupsFolder()).filePath(runFolder)));
-        return kNothingToRestore;
-    }
-    const QStringList files = BackupFiles(*folder, company);
-    if (files.isEmpty()) {
-        Fail(QStringLiteral("The run folder %1 holds no backup (*.csv).").arg(*folder));
+int RunRestore(const RestoreOptions& options, QTextStream& out) {
+    RunBackups backups;
+    try {
+        // The name becomes part of a file name: only a plain name may.
+        if (options.company) CheckedBankTable(*options.company);
+        // The restore keeps the rows it replaces, and its log, in the state folder.
+        CheckStateFolder();
+        backups = FindRunBackups(options.runFolder, options.company);
+    } catch (const db::Error& refused) {
+        Fail(refused.description());
         return kNothingToRestore;
     }
 
     // The server as the window shows it.
     const QString server = ServerSetting(QStringLiteral("ServerName"));
     RunRecorder recorder(QStringLiteral("restore"), server);
-    RunBackupFolder backups(BackupsFolder(), QDateTime::currentDateTime());
+    recorder.setSource(DescribeRestoredRun(backups.folder));
+    RunBackupFolder safetyBackups(BackupsFolder(), recorder.manifest());
+    QStringList databases;
+    QString notAttempted;
+    try {
+        databases = RestorableDatabases(server);
+    } catch (const db::Error& unreadable) {
+        notAttempted =
+            QStringLiteral("the company list cannot be read: ") + unreadable.description();
+    }
     const std::unique_ptr<TerminalProgress> terminal = TerminalProgress::OnStandardError();
     int status = kAllRestored;
-    bool serverUnreachable = false;
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString database = QFileInfo(files[i]).completeBaseName();
+    for (qsizetype i = 0; i < backups.files.size(); ++i) {
+        const QString& file = backups.files[i];
         RunLogEntry entry;
-        entry.database = database;
-        entry.backupFile = files[i];
-        if (serverUnreachable) {
+        entry.database = QFileInfo(file).completeBaseName();
+        entry.restoredFrom = file;
+        if (!notAttempted.isEmpty()) {
             entry.outcome = QStringLiteral("not attempted");
-            entry.error = QStringLiteral("server unreachable");
+            entry.error = notAttempted;
         } else {
-            terminal->startCompany(static_cast<int>(i + 1), static_cast<int>(files.size()),
-                                   database);
+            terminal->startCompany(static_cast<int>(i + 1), static_cast<int>(backups.files.size()),
+                                   entry.database);
             HeldMessages companyMessages(true);
+            QString safetyBackup;
             try {
-                CheckedBankTable(database);
-                if (!QFileInfo(files[i]).isFile())
-                    throw db::Error(db::Error::kNotFound,
-                                    QStringLiteral("There is no backup file %1.").arg(files[i]));
-                if (const auto failure = OpenCompanyConnection(server, database)) {
-                    serverUnreachable = db::IsServerUnreachable(*failure);
+                entry.database = RestorableDatabase(file, databases);
+                CheckedBankTable(entry.database);
+                if (const auto failure = OpenCompanyConnection(server, entry.database)) {
+                    if (db::IsServerUnreachable(*failure))
+                        notAttempted = QStringLiteral("server unreachable");
                     throw *failure;
                 }
+                safetyBackup = safetyBackups.fileFor(entry.database);
                 const RestoreCounts counts = RestoreCompanyTable(
-                    *CompanyConnection, database, files[i], backups.fileFor(database));
+                    *CompanyConnection, entry.database, file, safetyBackup,
+                    options.force ? UncheckedBackups::Accept : UncheckedBackups::Refuse);
                 entry.outcome = QStringLiteral("restored");
                 entry.rowsBefore = counts.rowsBefore;
                 entry.rowsAfter = counts.rowsAfter;
@@ -106,13 +124,17 @@ int RunRestore(const QString& runFolder, const std::optional<QString>& company, 
                 entry.error = failure.description();
                 companyMessages.drop();  // its result line tells the failure
             }
+            // A failure after the backup was written leaves it, and the rows it holds, as they are.
+            if (!safetyBackup.isEmpty() && QFileInfo::exists(safetyBackup))
+                entry.backupFile = safetyBackup;
             terminal->clear();
         }
         if (entry.outcome == QLatin1String("restored")) {
-            out << database << " restored " << *entry.rowsAfter << " rows, replacing "
+            out << entry.database << " restored " << *entry.rowsAfter << " rows, replacing "
                 << *entry.rowsBefore << " rows\n";
         } else {
-            out << database << ' ' << entry.outcome << ": " << SingleLine(entry.error) << '\n';
+            out << entry.database << ' ' << entry.outcome << ": " << SingleLine(entry.error)
+                << '\n';
             status = kCompanyFailed;
         }
         out.flush();

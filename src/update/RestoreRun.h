@@ -6,14 +6,23 @@
 
 namespace bankdir {
 
-// Puts companies' bank directories back from the backups of one run: every <database>.csv of
-// runFolder, or only company's. runFolder is a path, or the name of a run folder under
-// <state>/backups (e.g. 20261213-040506). Runs after start-up (the server and the login are the
-// ones it chose), without a person: one line per company on out ("QWKO500001 restored 17 rows,
-// replacing 4000 rows" or "QWKO500001 failed: reason"), messages on standard error, one run-log
-// line per company. Each company's current rows are backed up first, as by an update run.
-// Returns 0 when every company was restored, 1 when one failed or was not attempted, 2 when
-// there is nothing to restore (no such run folder, no backup in it).
-int RunRestore(const QString& runFolder, const std::optional<QString>& company, QTextStream& out);
+// What to restore.
+struct RestoreOptions {
+    QString runFolder;               // a run folder's name under <state>/backups, or a path
+    std::optional<QString> company;  // only this company database's backup (any letter case)
+    bool force = false;              // also backups without a check line (earlier versions)
+};
+
+// Puts companies' bank directories back from the backups of one run (FindRunBackups chooses the
+// files). Runs after start-up (the server and the login are the ones it chose), without a
+// person: one line per company on out ("QWKO500001 restored 17 rows, replacing 4000 rows" or
+// "QWKO500001 failed: reason"), messages on standard error, one run-log line per company naming
+// the file restored and the backup made. A backup is restored only into a database that the
+// company list (PCOMPANY) names, or the reference database, matched without regard to letter
+// case; only when it matches its check line (or, with force, has none); and each company's
+// current rows are backed up first, as by an update run. Returns 0 when every company was
+// restored, 1 when one failed or was not attempted, 2 when nothing was restored because there is
+// nothing to restore or the state folder, the run folder or a file in it is refused.
+int RunRestore(const RestoreOptions& options, QTextStream& out);
 
 }  // namespace bankdir

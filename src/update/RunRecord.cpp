@@ -31,14 +31,12 @@ QJsonObject DescribeSource(const SourceDirectory& source) {
                                  : DescribeSourceDatabase(source.origin);
 }
 
-RunRecorder::RunRecorder(QString run, QString server)
+RunRecorder::RunRecorder(const QString& run, const QString& server)
     : log_(RunLogPath(),
            [](const QString& failure) {
                MsgBox(failure, vbInformation, LoadResString(kTitleText));
            }),
-      run_(std::move(run)),
-      server_(std::move(server)),
-      user_(CurrentUserName()) {}
+      manifest_(NewRun(run, server, CurrentUserName())) {}
 
 void RunRecorder::record(const CompanyResult& result) {
     RunLogEntry entry;
@@ -50,16 +48,23 @@ void RunRecorder::record(const CompanyResult& result) {
                           ? std::optional<long>(result.rows)
                           : result.rowsBefore;
     entry.backupFile = result.backupFile;
+    if (result.outcome == CompanyResult::Outcome::Replaced && result.changes) {
+        entry.rowsAdded = result.changes->added;
+        entry.rowsRemoved = result.changes->removed;
+        entry.rowsChanged = result.changes->changed;
+    }
     if (result.outcome != CompanyResult::Outcome::Replaced) entry.error = result.description;
     record(std::move(entry));
 }
 
 void RunRecorder::record(RunLogEntry entry) {
     entry.time = QDateTime::currentDateTime();
-    entry.run = run_;
-    entry.server = server_;
-    entry.user = user_;
-    entry.source = source_;
+    entry.runId = manifest_.id;
+    entry.runStarted = manifest_.started;
+    entry.run = manifest_.run;
+    entry.server = manifest_.server;
+    entry.user = manifest_.user;
+    entry.source = manifest_.source;
     log_.append(entry);
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "history/RunLog.h"
+#include "history/RunManifest.h"
 #include "update/SourceDirectory.h"
 #include "update/UpdateRun.h"
 
@@ -14,23 +15,23 @@ namespace bankdir {
 QJsonObject DescribeSource(const SourceDirectory& source);
 
 // Writes a run's companies to the run log (<state>/runs.log), each line stamped with the time,
-// the kind of run, the server, the user and the source. A log that cannot be written is shown
-// once in a message box and never fails the run.
+// the run's id and start, the kind of run, the server, the user and the source. A log that
+// cannot be written is shown once in a message box and never fails the run.
 class RunRecorder {
   public:
-    RunRecorder(QString run, QString server);
-    void setSource(QJsonObject source) { source_ = std::move(source); }
+    // A new run, starting now, of the kind run ("window", "unattended", "restore").
+    RunRecorder(const QString& run, const QString& server);
+    void setSource(QJsonObject source) { manifest_.source = std::move(source); }
+    // The run as its run folder's manifest describes it.
+    [[nodiscard]] const RunManifest& manifest() const { return manifest_; }
 
     void record(const CompanyResult& result);
-    // entry's time, run, server, user and source are filled in here.
+    // entry's time, run id and start, run, server, user and source are filled in here.
     void record(RunLogEntry entry);
 
   private:
     RunLog log_;
-    QString run_;
-    QString server_;
-    QString user_;
-    QJsonObject source_;
+    RunManifest manifest_;
 };
 
 }  // namespace bankdir

@@ -1,6 +1,7 @@
 #include "update/SourceDirectory.h"
 
 #include <QHash>
+#include <algorithm>
 
 #include "db/ConnectionString.h"
 #include "db/Error.h"
@@ -12,7 +13,6 @@
 namespace bankdir {
 namespace {
 
-const QString kReferenceDatabase = QStringLiteral("QWKO50S0001");
 constexpr int kNoTimeLimit = 0;
 constexpr int kDuplicatesNamed = 5;
 
@@ -37,7 +37,27 @@ void RequireColumns(const db::Recordset& source) {
                 QStringLiteral("The source table abanking has no column %1.").arg(column));
 }
 
-// A bank code names one branch; the same non-empty code twice means the file is damaged.
+// The directory's rows are known by their bank codes. A few branches have none yet (offices in
+// preparation); a source in which more than one row in a hundred has none has lost its codes
+// (a damaged table definition empties the column in every row) and is refused, whatever its
+// origin.
+constexpr qsizetype kMaxRowsWithoutCodePerHundred = 1;
+
+void RefuseMissingCodes(const std::vector<db::Row>& rows, const QString& origin) {
+    const auto missing = std::count_if(rows.begin(), rows.end(), [](const db::Row& row) {
+        return row.front().text()->trimmed().isEmpty();
+    });
+    const auto total = static_cast<qsizetype>(rows.size());
+    if (missing * 100 <= total * kMaxRowsWithoutCodePerHundred) return;
+    throw db::Error(db::Error::kBadArgument,
+                    QStringLiteral("The source %1 holds %2 of %3 rows without a bank code "
+                                   "(BA_NO); it may be damaged, so nothing was changed.")
+                        .arg(origin)
+                        .arg(missing)
+                        .arg(total));
+}
+
+// A bank code names one branch; the same code twice means the file is damaged.
 void RefuseRepeatedCodes(const std::vector<db::Row>& rows) {
     QHash<QString, int> seen;
     QStringList repeated;
@@ -93,6 +113,7 @@ SourceDirectory ReadSourceDirectory(const QString& serverName) {
         source.MoveNext();
     }
     source.Close();
+    RefuseMissingCodes(directory.rows, directory.origin);
     if (directory.fromAccessFile) RefuseRepeatedCodes(directory.rows);
     return directory;
 }

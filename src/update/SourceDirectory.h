@@ -20,6 +20,9 @@ struct SourceDirectory {
     std::vector<db::Row> rows;
 };
 
+// The reference company database, read as the source when there is no Access file.
+inline const QString kReferenceDatabase = QStringLiteral("QWKO50S0001");
+
 // The columns copied from the source into every company, in the order they are written.
 const QStringList& BankColumns();
 

@@ -20,10 +20,13 @@ void PrintRunSummary(const RunSummary& summary, QTextStream& out) {
         out << company.database << ' ';
         switch (company.outcome) {
             case CompanyResult::Outcome::Replaced:
-                if (summary.dryRun)
+                if (summary.dryRun) {
                     out << "would replace " << company.rowsBefore.value_or(0) << " rows with "
                         << company.rows << " rows";
-                else
+                    if (const auto& changes = company.changes)
+                        out << ": " << changes->added << " added, " << changes->removed
+                            << " removed, " << changes->changed << " changed";
+                } else
                     out << "replaced " << company.rows << " rows";
                 break;
             case CompanyResult::Outcome::Skipped:

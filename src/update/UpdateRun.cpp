@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "db/Costs.h"
 #include "db/Error.h"
 #include "db/Recordset.h"
 #include "history/BackupRuns.h"
@@ -12,6 +13,7 @@
 #include "startup/MessageTexts.h"
 #include "startup/ServerConnections.h"
 #include "update/CompanyDatabase.h"
+#include "update/CompanyList.h"
 #include "update/ReplaceBankTable.h"
 #include "update/RunRecord.h"
 #include "update/SourceDirectory.h"
@@ -20,13 +22,7 @@
 namespace bankdir {
 namespace {
 
-const QString kKeyDatabase = QStringLiteral("QWKEYDBKO50");
 enum Text { kWarning = 102, kCompleted = 103, kTitle = 104, kProcessing = 118, kNoCompany = 119 };
-
-struct CompanyRow {
-    QString kind;
-    QString key;
-};
 
 // Lets the window repaint and take input between companies.
 void DoEvents() {
@@ -38,28 +34,18 @@ void ReportRunFailure(const QString& description) {
            LoadResString(kTitle));
 }
 
-std::vector<CompanyRow> ReadCompanies(db::Recordset& companies, long count) {
-    std::vector<CompanyRow> rows;
-    companies.MoveFirst();
-    for (long row = 1; row <= count; ++row) {
-        rows.push_back({companies.Field(QStringLiteral("CP_KIND")).toText(),
-                        companies.Field(QStringLiteral("CP_KEYID")).toText()});
-        companies.MoveNext();
-    }
-    return rows;
-}
-
 CompanyResult Skipped(const CompanyRow& company) {
     return {QStringLiteral("kind \"%1\", key \"%2\"").arg(company.kind, company.key),
             CompanyResult::Outcome::Skipped,
             0,
             {},
             {},
+            {},
             {}};
 }
 
 CompanyResult Failed(const QString& description) {
-    return {CurrentDatabase, CompanyResult::Outcome::Failed, 0, description, {}, {}};
+    return {CurrentDatabase, CompanyResult::Outcome::Failed, 0, description, {}, {}, {}};
 }
 
 // One company: its database named from the row, refused before any connection when the name
@@ -78,7 +64,10 @@ CompanyResult ProcessCompany(ProgressWindow& window, const SourceDirectory& sour
         ReportReplaceFailure(refused.description());
         return Failed(refused.description());
     }
-    const auto connectFailure = OpenCompanyConnection(window.serverName(), CurrentDatabase);
+    const auto connectFailure = [&] {
+        const db::MeasuredPhase phase(QStringLiteral("connect"));
+        return OpenCompanyConnection(window.serverName(), CurrentDatabase);
+    }();
     if (connectFailure && db::IsServerUnreachable(*connectFailure)) {
         *serverUnreachable = true;
         return Failed(connectFailure->description());
@@ -89,11 +78,13 @@ CompanyResult ProcessCompany(ProgressWindow& window, const SourceDirectory& sour
                                                             outcome.rows,
                                                             {},
                                                             {},
+                                                            {},
                                                             {}}
                                             : Failed(connectFailure ? connectFailure->description()
                                                                     : outcome.description);
     result.rowsBefore = outcome.rowsBefore;
     result.backupFile = outcome.backupFile;
+    result.changes = outcome.changes;
     return result;
 }
 
@@ -103,10 +94,12 @@ QString CompanyLabel(const CompanyRow& company) {
     return database ? *database : Skipped(company).database;
 }
 
-// Removes the backups of runs before the last KeptBackupRuns(); a folder that cannot be removed
-// is reported and kept.
-void PruneOldBackups() {
-    for (const QString& failure : PruneRunBackupFolders(BackupsFolder(), KeptBackupRuns()))
+// Removes the backups of runs before the last KeptBackupRuns(), never those of the run
+// runInProgress; an invalid setting, and a folder that cannot be removed, are reported.
+void PruneOldBackups(const QString& runInProgress) {
+    const KeptRunsSetting kept = KeptBackupRuns();
+    if (!kept.problem.isEmpty()) MsgBox(kept.problem, vbInformation, LoadResString(kTitle));
+    for (const QString& failure : PruneRunBackupFolders(BackupsFolder(), kept.runs, runInProgress))
         MsgBox(failure, vbInformation, LoadResString(kTitle));
 }
 
@@ -120,7 +113,7 @@ void AddNotAttempted(RunSummary& summary, const std::vector<CompanyRow>& compani
             continue;
         }
         summary.companies.push_back(
-            {*database, CompanyResult::Outcome::NotAttempted, 0, reason, {}, {}});
+            {*database, CompanyResult::Outcome::NotAttempted, 0, reason, {}, {}, {}});
     }
 }
 
@@ -139,10 +132,11 @@ RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options
         if (MsgBox(LoadResString(kWarning), vbYesNo | vbInformation | vbDefaultButton2,
                    LoadResString(kTitle)) != vbYes)
             return summary;
+        // Backups and the log go nowhere another user could read, change or swap them.
+        if (!options.dryRun) CheckStateFolder();
         OpenKeyConnection(window.serverName(), kKeyDatabase);
         db::Recordset companyRows;
-        companyRows.Open(QStringLiteral("Select CP_KEYID,CP_KIND FROM PCOMPANY"), KeyConnection,
-                         db::adOpenDynamic, db::adLockOptimistic, -1);
+        OpenCompanyList(companyRows);
         const long count = companyRows.RecordCount();
         if (count < 1) {
             MsgBox(LoadResString(kNoCompany), vbInformation, LoadResString(kTitle));
@@ -179,7 +173,7 @@ RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options
         }
         if (recorder) recorder->setSource(DescribeSource(source));
 
-        RunBackupFolder backups(BackupsFolder(), QDateTime::currentDateTime());
+        RunBackupFolder backups(BackupsFolder(), recorder ? recorder->manifest() : RunManifest{});
         ReplaceOptions replace;
         replace.dryRun = options.dryRun;
         replace.backups = options.backup && !options.dryRun ? &backups : nullptr;
@@ -200,7 +194,7 @@ RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options
             recordFrom(first);
         }
         terminal->clear();
-        if (replace.backups != nullptr) PruneOldBackups();
+        if (replace.backups != nullptr) PruneOldBackups(recorder->manifest().id);
         window.ShowProgress(100, {});
         window.EnableButtons(true);
         busy = false;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "update/DirectoryChanges.h"
 #include "update/ProgressWindow.h"
 
 namespace bankdir {
@@ -17,6 +18,7 @@ struct CompanyResult {
     QString description;             // why it failed or was not attempted: the first cause
     std::optional<long> rowsBefore;  // the company's rows before the run, when counted
     QString backupFile;              // the backup of those rows; empty when none was written
+    std::optional<DirectoryChanges> changes;  // rows added, removed, changed, when compared
 };
 
 // What a run did: whether it reached its completion message, and each company's result.
@@ -39,9 +41,11 @@ struct RunOptions {
 // that can no longer be reached, ends the run with the companies left not attempted. A failure
 // of the run itself is shown in a message box and returns the window to idle.
 // Each company's rows are backed up into <state>/backups/<run start>/<database>.csv first
-// (unless options.backup is off), each company's result is appended to <state>/runs.log, and run
-// folders beyond the last KeptBackupRuns() are removed after the run. A dry run (options.dryRun)
-// writes none of these, changes no company and shows no completion message.
+// (unless options.backup is off), each company's result is appended to <state>/runs.log, and the
+// folders of runs before the last KeptBackupRuns() are removed after the run (never this run's).
+// A state folder that another user could change (CheckStateFolder) fails the run before any
+// company is touched. A dry run (options.dryRun) writes none of these, changes no company and
+// shows no completion message.
 RunSummary cmdBegin_Click(ProgressWindow& window, const RunOptions& options = {});
 
 }  // namespace bankdir

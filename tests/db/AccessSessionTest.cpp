@@ -245,7 +245,11 @@ TEST(AccessSession, IsReadOnlyAndAnswersOnlySelectAll) {
     const std::vector<std::pair<const char*, std::function<void()>>> refused = {
         {"execute", [&] { connection->Execute("delete from abanking"); }},
         {"transaction", [&] { connection->BeginTrans(); }},
-        {"insert", [&] { connection->session().insert("abanking", {"BA_NO"}, {{"1"}}, 0); }},
+        {"insert",
+         [&] {
+             connection->session().insert("abanking", {"BA_NO"}, {{"1"}}, 0,
+                                          db::IdentityValues::FromServer);
+         }},
     };
     for (const auto& [what, attempt] : refused) {
         try {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "db/Connection.h"
+#include "db/Costs.h"
 #include "db/Error.h"
 #include "db/Recordset.h"
 #include "support/TestServer.h"
@@ -107,6 +108,66 @@ TEST_F(OdbcConnection, ReadsExactCountsNullsChineseAndLowerCaseColumnsByUpperCas
     }
 }
 
+// Text is read as the driver returns it: a leading U+FFFE or U+FEFF is a character of the value,
+// not a byte-order mark, also where a long value is read in several pieces.
+TEST_F(OdbcConnection, ReadsTextExactlyAsStoredWhateverItsFirstCharacter) {
+    const QString atPieceBoundary = QString(2047, QLatin1Char('x')) + QChar(0xFEFF) + "tail";
+    const struct {
+        const char* code;
+        QString stored;
+    } cases[] = {
+        {"1", QString(QChar(0xFFFE)) + "abc"},
+        {"2", QString(QChar(0xFEFF)) + "abc"},
+        {"3", QString(QChar(0xFEFF)) + QChar(0xFFFE) + "臺灣"},
+        {"4", atPieceBoundary},
+    };
+    testsupport::runSql(kDatabase,
+                        "DROP TABLE IF EXISTS dbo.texts; CREATE TABLE dbo.texts "
+                        "(code varchar(1), stored text);");
+    auto connection = open();
+    for (const auto& example : cases)
+        connection->Execute("INSERT INTO dbo.texts VALUES (?, ?)",
+                            {db::Value(example.code), db::Value(example.stored)});
+    db::Recordset rs;
+    rs.Open("select code, stored from dbo.texts order by code", connection, db::adOpenDynamic,
+            db::adLockOptimistic);
+    ASSERT_EQ(rs.RecordCount(), std::size(cases));
+    rs.MoveFirst();
+    for (const auto& example : cases) {
+        EXPECT_EQ(rs.Field("STORED").toText(), example.stored) << "row " << example.code;
+        rs.MoveNext();
+    }
+}
+
+// Rows of text columns come in blocks; every value is whole and in its row, nulls included,
+// also past a block's end and where a driver's guess of a column's size is too small.
+TEST_F(OdbcConnection, ReadsRowsOfTextColumnsWholeWhateverTheirNumberAndLength) {
+    const QString longName(300, QChar(0x81FA));  // 臺 × 300
+    testsupport::runSql(kDatabase,
+                        "DROP TABLE IF EXISTS dbo.blocks; CREATE TABLE dbo.blocks (n varchar(4), "
+                        "name varchar, note char(3)); INSERT INTO dbo.blocks SELECT i::text, "
+                        "'名' || i, CASE WHEN i % 7 = 0 THEN NULL ELSE 'x' END FROM "
+                        "generate_series(1, 600) AS i;");
+    auto connection = open();
+    for (const bool withLongValue : {false, true}) {
+        if (withLongValue)
+            connection->Execute("UPDATE dbo.blocks SET name = ? WHERE n = '599'", {longName});
+        const long fetchesBefore = db::RunCosts().fetches;
+        const db::RowSet rows = connection->session().query(
+            "select n, name, note from dbo.blocks order by n::int", {}, 0);
+        ASSERT_EQ(rows.rows.size(), 600u);
+        // In blocks; the value longer than the driver's guess costs one reading value by value.
+        EXPECT_EQ(db::RunCosts().fetches - fetchesBefore, withLongValue ? 3 + 601 : 4);
+        for (int i = 1; i <= 600; ++i) {
+            const db::Row& row = rows.rows[static_cast<std::size_t>(i - 1)];
+            EXPECT_EQ(row[0].toText(), QString::number(i));
+            EXPECT_EQ(row[1].toText(),
+                      withLongValue && i == 599 ? longName : "名" + QString::number(i));
+            EXPECT_EQ(row[2].isNull(), i % 7 == 0) << i;
+        }
+    }
+}
+
 TEST_F(OdbcConnection, ExecuteOfAnEmptyDeleteIsSuccessAndRollbackRestoresRows) {
     auto connection = open();
     connection->Execute(" Delete from " + kDatabase + ".dbo.abanking", -1);
@@ -131,6 +192,22 @@ TEST_F(OdbcConnection, DroppingAnOpenConnectionClosesItAndAbandonsItsTransaction
         connection->BeginTrans();
         connection->Execute("INSERT INTO dbo.abanking (ba_no) VALUES ('9')");
     }
+    EXPECT_TRUE(testsupport::abankingRows(kDatabase).empty());
+}
+
+// A commit that fails leaves the transaction's fate to the server: the connection is closed,
+// never switched back to autocommit (which would commit what is still open).
+TEST_F(OdbcConnection, AFailedCommitClosesTheConnectionAndKeepsNothing) {
+    testsupport::runSql(kDatabase,
+                        "DROP TABLE IF EXISTS dbo.deferred; CREATE TABLE dbo.deferred (k int "
+                        "UNIQUE DEFERRABLE INITIALLY DEFERRED);");
+    auto connection = open();
+    connection->BeginTrans();
+    connection->Execute("INSERT INTO dbo.abanking (ba_no) VALUES ('1')");
+    connection->Execute("INSERT INTO dbo.deferred VALUES (1), (1)");
+    EXPECT_THROW(connection->CommitTrans(), db::Error);
+    EXPECT_EQ(connection->State(), db::adStateClosed);
+    EXPECT_THROW(connection->Execute("INSERT INTO dbo.abanking (ba_no) VALUES ('2')"), db::Error);
     EXPECT_TRUE(testsupport::abankingRows(kDatabase).empty());
 }
 

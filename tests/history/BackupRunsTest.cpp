@@ -1,8 +1,13 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "StateFolderFixture.h"
 #include "common/QStringPrinting.h"
+#include "db/Error.h"
 #include "history/BackupRuns.h"
 #include "history/StateFolder.h"
 #include "program/ProgramFixture.h"
@@ -13,6 +18,7 @@ namespace {
 
 using bankdir::MakeRunBackupFolder;
 using bankdir::PruneRunBackupFolders;
+using bankdir::RunManifest;
 
 const QDateTime kStart(QDate(2026, 12, 13), QTime(4, 5, 6));
 
@@ -20,14 +26,33 @@ QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-TEST_F(StateFolderTest, ARunFolderIsNamedByItsStartAndNeverShared) {
+RunManifest RunStartedAt(const QDateTime& start) {
+    RunManifest manifest = bankdir::NewRun("unattended", "SQLHOST01", "operator");
+    manifest.started = start;
+    return manifest;
+}
+
+TEST_F(StateFolderTest, ARunFolderIsNamedByItsStartNeverSharedAndCarriesItsManifest) {
     const QString backups = home_.filePath("abanking-update/backups");
-    EXPECT_EQ(MakeRunBackupFolder(backups, kStart), backups + "/20261213-040506");
-    EXPECT_EQ(MakeRunBackupFolder(backups, kStart), backups + "/20261213-040506-2");
-    EXPECT_EQ(MakeRunBackupFolder(backups, kStart), backups + "/20261213-040506-3");
+    const RunManifest run = RunStartedAt(kStart);
+    EXPECT_EQ(MakeRunBackupFolder(backups, run), backups + "/20261213-040506");
+    EXPECT_EQ(MakeRunBackupFolder(backups, RunStartedAt(kStart)), backups + "/20261213-040506-2");
+    EXPECT_EQ(MakeRunBackupFolder(backups, RunStartedAt(kStart)), backups + "/20261213-040506-3");
     for (const QString& folder : {home_.filePath("abanking-update"), backups,
                                   backups + "/20261213-040506", backups + "/20261213-040506-2"})
         EXPECT_EQ(PermissionBits(folder), 0700u) << folder.toStdString();
+
+    const auto manifest = bankdir::ReadManifest(backups + "/20261213-040506");
+    ASSERT_TRUE(manifest.has_value());
+    EXPECT_EQ(manifest->id, run.id);
+    EXPECT_EQ(manifest->started, kStart);
+    EXPECT_EQ(manifest->run, "unattended");
+    EXPECT_EQ(PermissionBits(backups + "/20261213-040506/manifest.json"), 0600u);
+    // The start is recorded in UTC, whatever the time zone of the run.
+    EXPECT_TRUE(bankdir::ManifestJson(run).contains(
+        "\"run_started\":\"" + kStart.toUTC().toString(Qt::ISODateWithMs).toUtf8() + "\""));
+    // Two runs have two ids.
+    EXPECT_NE(bankdir::ReadManifest(backups + "/20261213-040506-2")->id, run.id);
 }
 
 TEST_F(StateFolderTest, PruningKeepsTheNewestRunsAndNothingElseIsTouched) {
@@ -35,44 +60,138 @@ TEST_F(StateFolderTest, PruningKeepsTheNewestRunsAndNothingElseIsTouched) {
     // Twelve runs, two of them in one second, made in shuffled order.
     QStringList runs;
     for (int minute = 11; minute >= 1; --minute)
-        runs << MakeRunBackupFolder(backups, kStart.addSecs(qint64{60} * minute));
-    runs << MakeRunBackupFolder(backups, kStart.addSecs(qint64{60} * 11));
+        runs << MakeRunBackupFolder(backups, RunStartedAt(kStart.addSecs(qint64{60} * minute)));
+    runs << MakeRunBackupFolder(backups, RunStartedAt(kStart.addSecs(qint64{60} * 11)));
     for (const QString& run : runs) bankdir::MakePrivateFolder(run + "/inner");
     ASSERT_TRUE(QDir(backups).mkdir("keep-me"));
     QFile other(backups + "/20200101-000000.csv");
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.close();
 
-    EXPECT_TRUE(PruneRunBackupFolders(backups, 10).isEmpty());
+    EXPECT_TRUE(PruneRunBackupFolders(backups, 10, {}).isEmpty());
 
     EXPECT_EQ(
         Entries(backups),
         QStringList({"20200101-000000.csv", "20261213-040806", "20261213-040906", "20261213-041006",
                      "20261213-041106", "20261213-041206", "20261213-041306", "20261213-041406",
                      "20261213-041506", "20261213-041606", "20261213-041606-2", "keep-me"}));
-    EXPECT_TRUE(PruneRunBackupFolders(backups, 1).isEmpty());
+    EXPECT_TRUE(PruneRunBackupFolders(backups, 1, {}).isEmpty());
     EXPECT_EQ(Entries(backups),
               QStringList({"20200101-000000.csv", "20261213-041606-2", "keep-me"}));
-    EXPECT_TRUE(PruneRunBackupFolders(home_.filePath("absent"), 10).isEmpty());
+    EXPECT_TRUE(PruneRunBackupFolders(home_.filePath("absent"), 10, {}).isEmpty());
+}
+
+// Runs are ordered by the start their manifests record, in UTC: names written in another time
+// zone, in the hour daylight saving time repeats, or by a clock that was ahead sort otherwise.
+// The run in progress is kept in any case and counts as one of the kept runs.
+TEST_F(StateFolderTest, PruningOrdersRunsByTheirRecordedStartAndKeepsTheRunInProgress) {
+    const QDateTime now(QDate(2026, 10, 25), QTime(1, 30), Qt::OffsetFromUTC, 0);
+    const auto at = [&](int minutesFromNow, int offsetHours) {
+        return now.addSecs(qint64{60} * minutesFromNow).toOffsetFromUtc(offsetHours * 3600);
+    };
+    const struct {
+        const char* name;
+        std::vector<QDateTime> starts;  // the last one is the run in progress
+        int keep;
+        std::vector<int> kept;  // indexes into starts
+    } cases[] = {
+        {"names and starts agree", {at(-3, 0), at(-2, 0), at(-1, 0), at(0, 0)}, 2, {2, 3}},
+        // +02:00 then +01:00: 02:50 and 02:55 local came before 02:30 local.
+        {"daylight saving falls back", {at(-40, 2), at(-35, 2), at(0, 1)}, 2, {1, 2}},
+        {"another time zone", {at(-120, 10), at(-60, 10), at(-30, -5), at(0, -5)}, 3, {1, 2, 3}},
+        {"a clock once ahead", {at(60 * 24 * 365, 0), at(60 * 24 * 366, 0), at(0, 0)}, 2, {1, 2}},
+        {"the run in progress is the only one kept", {at(-2, 0), at(-1, 0), at(0, 0)}, 1, {2}},
+        {"a keep below one still keeps the run in progress", {at(-1, 0), at(0, 0)}, 0, {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString backups = home_.filePath(c.name);
+        QStringList folders;
+        QString inProgress;
+        for (const QDateTime& start : c.starts) {
+            const RunManifest run = RunStartedAt(start);
+            folders << QFileInfo(MakeRunBackupFolder(backups, run)).fileName();
+            inProgress = run.id;
+        }
+        EXPECT_TRUE(PruneRunBackupFolders(backups, c.keep, inProgress).isEmpty());
+        QStringList expected;
+        for (const int index : c.kept) expected << folders[index];
+        expected.sort();
+        EXPECT_EQ(Entries(backups), expected);
+    }
+}
+
+// Only real folders of the user's own that carry a manifest are pruned: a link to a run
+// folder elsewhere, a folder of another user, a folder without a manifest or with a manifest that
+// is a link stay, with everything in them.
+TEST_F(StateFolderTest, PruningRemovesOnlyRealRunFoldersOfTheUsersOwn) {
+    const QString backups = home_.filePath("backups");
+    bankdir::MakePrivateFolder(backups);
+    QTemporaryDir elsewhere;
+    const QString archived = MakeRunBackupFolder(elsewhere.path(), RunStartedAt(kStart));
+    ASSERT_TRUE(QFile::link(archived, backups + "/20261213-040506"));
+    const QString noManifest = backups + "/20261213-040507";
+    bankdir::MakePrivateFolder(noManifest);
+    const QString linkedManifest = backups + "/20261213-040508";
+    bankdir::MakePrivateFolder(linkedManifest);
+    ASSERT_TRUE(QFile::link(archived + "/manifest.json", linkedManifest + "/manifest.json"));
+    QStringList others{"20261213-040506", "20261213-040507", "20261213-040508"};
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        const QString foreign = MakeRunBackupFolder(backups, RunStartedAt(kStart.addSecs(3)));
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+        others << QFileInfo(foreign).fileName();
+    }
+    const QString older = MakeRunBackupFolder(backups, RunStartedAt(kStart.addSecs(4)));
+    const QString newest = MakeRunBackupFolder(backups, RunStartedAt(kStart.addDays(1)));
+
+    EXPECT_TRUE(PruneRunBackupFolders(backups, 1, {}).isEmpty());
+
+    EXPECT_FALSE(QFileInfo::exists(older));
+    others << QFileInfo(newest).fileName();
+    others.sort();
+    EXPECT_EQ(Entries(backups), others);
+    EXPECT_TRUE(QFileInfo(archived + "/manifest.json").isFile());
+    if (!asRoot) GTEST_SKIP() << "the case of another user's folder needs root";
 }
 
 TEST_F(StateFolderTest, TheNumberOfKeptRunsComesFromServerIni) {
     const struct {
         QByteArray line;
         int kept;
-    } cases[] = {{"", 10},
-                 {"KeepBackupRuns=3\n", 3},
-                 {"KeepBackupRuns= 25 \n", 25},
-                 {"KeepBackupRuns=0\n", 10},
-                 {"KeepBackupRuns=-2\n", 10},
-                 {"KeepBackupRuns=ten\n", 10}};
+        bool named;  // the setting is reported as invalid
+    } cases[] = {{"", 10, false},
+                 {"KeepBackupRuns=3\n", 3, false},
+                 {"KeepBackupRuns= 25 \n", 25, false},
+                 {"KeepBackupRuns=0\n", 10, true},
+                 {"KeepBackupRuns=-5\n", 10, true},
+                 {"KeepBackupRuns=ten\n", 10, true},
+                 {"KeepBackupRuns=2.5\n", 10, true},
+                 {"KeepBackupRuns=99999999999\n", 10, true}};
     for (const auto& c : cases) {
         QTemporaryDir programFolder;
         programtest::MakeProgramFolder(programFolder, "ServerName=X\n" + c.line);
         bankdir::SetProgramFolder(programFolder.path());
-        EXPECT_EQ(bankdir::KeptBackupRuns(), c.kept) << c.line.toStdString();
+        const bankdir::KeptRunsSetting setting = bankdir::KeptBackupRuns();
+        EXPECT_EQ(setting.runs, c.kept) << c.line.toStdString();
+        EXPECT_EQ(setting.problem.startsWith("KeepBackupRuns in Server.ini is \""), c.named)
+            << setting.problem.toStdString();
     }
     bankdir::SetProgramFolder({});
+}
+
+TEST_F(StateFolderTest, ARunFolderIsNotMadeInABackupsFolderAnotherUserCouldChange) {
+    const QString backups = home_.filePath("backups");
+    ASSERT_TRUE(QDir().mkpath(backups));
+    ASSERT_EQ(::chmod(QFile::encodeName(backups).constData(), 0777), 0);
+    try {
+        MakeRunBackupFolder(backups, RunStartedAt(kStart));
+        FAIL() << "made";
+    } catch (const db::Error& error) {
+        EXPECT_EQ(error.description(),
+                  backups + ": other users may write to it (mode 0777); refusing to use it.");
+    }
+    EXPECT_TRUE(Entries(backups).isEmpty());
 }
 
 }  // namespace

@@ -41,8 +41,9 @@ QProcessEnvironment BuiltProgramTest::environment() const {
 }
 
 QProcess& BuiltProgramTest::start(const QStringList& arguments,
-                                  const QProcessEnvironment& environment) {
-    return startProcess(programPath(), arguments, environment);
+                                  const QProcessEnvironment& environment,
+                                  const std::function<void()>& inChild) {
+    return startProcess(programPath(), arguments, environment, inChild);
 }
 
 QProcess& BuiltProgramTest::startAsOtherUser(const QStringList& arguments) {
@@ -50,9 +51,11 @@ QProcess& BuiltProgramTest::startAsOtherUser(const QStringList& arguments) {
 }
 
 QProcess& BuiltProgramTest::startProcess(const QString& program, const QStringList& arguments,
-                                         const QProcessEnvironment& environment) {
+                                         const QProcessEnvironment& environment,
+                                         const std::function<void()>& inChild) {
     auto& process = processes_.emplace_back(std::make_unique<QProcess>());
     process->setProcessEnvironment(environment);
+    if (inChild) process->setChildProcessModifier(inChild);
     process->start(program, arguments);
     EXPECT_TRUE(process->waitForStarted(60'000));
     return *process;
@@ -91,7 +94,11 @@ QStringList BuiltProgramTest::asOtherUser(const QString& program, const QStringL
 }
 
 QString BuiltProgramTest::programPath() const {
-    return QDir(folder_.path()).filePath("program/abanking-update");
+    return QDir(programFolder()).filePath("abanking-update");
+}
+
+QString BuiltProgramTest::programFolder() const {
+    return QDir(folder_.path()).filePath("program");
 }
 
 QString BuiltProgramTest::settingsFolder() const {

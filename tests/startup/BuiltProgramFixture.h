@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,8 +32,10 @@ class BuiltProgramTest : public testing::Test {
     // A start's environment: lock, runtime and state folders of the test's own, as on a desktop.
     [[nodiscard]] QProcessEnvironment environment() const;
 
-    // Starts the program; it is ended, if need be, when the test ends.
-    QProcess& start(const QStringList& arguments, const QProcessEnvironment& environment);
+    // Starts the program; it is ended, if need be, when the test ends. inChild runs in the new
+    // process before the program starts.
+    QProcess& start(const QStringList& arguments, const QProcessEnvironment& environment,
+                    const std::function<void()>& inChild = {});
     QProcess& start(const QStringList& arguments) { return start(arguments, environment()); }
     // The same as user kOtherUserId (see shareWithOtherUser).
     QProcess& startAsOtherUser(const QStringList& arguments);
@@ -57,11 +60,13 @@ class BuiltProgramTest : public testing::Test {
     static QStringList asOtherUser(const QString& program, const QStringList& arguments);
 
     [[nodiscard]] QString programPath() const;
+    [[nodiscard]] QString programFolder() const;
     // The real settings folder that DATA links to, every link in its path resolved.
     [[nodiscard]] QString settingsFolder() const;
 
     QProcess& startProcess(const QString& program, const QStringList& arguments,
-                           const QProcessEnvironment& environment);
+                           const QProcessEnvironment& environment,
+                           const std::function<void()>& inChild = {});
 
     QTemporaryDir folder_;  // program/ and settings/
     QTemporaryDir lockDir_;

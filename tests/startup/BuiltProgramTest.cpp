@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "BuiltProgramFixture.h"
+#include "support/TestServer.h"
 
 namespace {
 
@@ -133,6 +136,75 @@ TEST_F(BuiltProgramTest, RestoreOfAnEmptyRunFolderSaysSoAndEndsWithStatus2) {
     EXPECT_EQ(restore.readAllStandardError().toStdString(), "abanking-update: The run folder " +
                                                                 emptyRun.path().toStdString() +
                                                                 " holds no backup (*.csv).\n");
+}
+
+// --list-runs needs neither a server nor a display; a state folder another user could change is
+// refused with status 2.
+TEST_F(BuiltProgramTest, ListRunsReadsOnlyTheStateFolder) {
+    QTemporaryDir state;
+    QProcessEnvironment environment = this->environment();
+    environment.insert("XDG_STATE_HOME", state.path());
+    environment.insert("QT_QPA_PLATFORM", "");
+    QProcess& empty = start({"--list-runs"}, environment);
+    ASSERT_TRUE(empty.waitForFinished(60'000));
+    EXPECT_EQ(empty.exitCode(), 0);
+    EXPECT_EQ(empty.readAllStandardOutput().toStdString(),
+              "No runs are recorded in " + state.filePath("abanking-update").toStdString() + ".\n");
+
+    ASSERT_TRUE(QDir().mkpath(state.filePath("abanking-update")));
+    ASSERT_EQ(::chmod(QFile::encodeName(state.filePath("abanking-update")).constData(), 0777), 0);
+    QProcess& refused = start({"--list-runs"}, environment);
+    ASSERT_TRUE(refused.waitForFinished(60'000));
+    EXPECT_EQ(refused.exitCode(), 2);
+    EXPECT_EQ(refused.readAllStandardOutput().toStdString(), "");
+    EXPECT_EQ(refused.readAllStandardError().toStdString(),
+              "abanking-update: " + state.filePath("abanking-update").toStdString() +
+                  ": other users may write to it (mode 0777); refusing to use it.\n");
+}
+
+// Under a file-size limit (ulimit -f) a backup larger than the limit is a failed write like a full
+// disk: that company fails, told once in its result line, and keeps its rows, no partial file
+// stays behind, and the run goes on with the next company.
+TEST_F(BuiltProgramTest, AFileSizeLimitFailsOneCompanyAndTheRunGoesOn) {
+    testsupport::CsvTable large =
+        testsupport::readCsvFile(testsupport::testDataPath("ABANKING.csv"));
+    testsupport::createCompanyDatabase("QWKO50B0030");
+    testsupport::copyIn("QWKO50B0030", "dbo.abanking", large);
+    testsupport::createCompanyDatabase("QWKO50B0031");
+    testsupport::runSql("QWKEYDBKO50",
+                        "DELETE FROM PCOMPANY; INSERT INTO PCOMPANY (cp_keyid, cp_kind) VALUES "
+                        "('B0030', 'T'), ('B0031', 'T');");
+    ASSERT_TRUE(QFile::copy(testsupport::testDataPath("ABANKING_numeric.mdb"),
+                            QDir(programFolder()).filePath("ABANKING.mdb")));
+    QTemporaryDir state;
+    QProcessEnvironment environment = this->environment();
+    environment.insert("XDG_STATE_HOME", state.path());
+
+    QProcess& process = start({"--unattended"}, environment, [] {
+        const rlimit small{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    });
+    ASSERT_TRUE(process.waitForFinished(120'000));
+
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(process.exitCode(), 1);
+    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("QWKO50B0030 failed: Cannot write the file "));
+    EXPECT_TRUE(lines[0].endsWith("/QWKO50B0030.csv: File too large")) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], "QWKO50B0031 replaced 5 rows");
+    EXPECT_FALSE(err.contains("QWKO50B0030.csv: File too large")) << err.toStdString();
+    EXPECT_EQ(testsupport::abankingRows("QWKO50B0030").size(), large.size() - 1);
+    QStringList temporary;
+    for (QDirIterator files(state.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         files.hasNext();)
+        if (const QString file = files.next(); file.contains(".tmp-")) temporary << file;
+    EXPECT_TRUE(temporary.isEmpty()) << temporary.join(' ').toStdString();
+    QFile log(state.filePath("abanking-update/runs.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count('\n'), 2);
 }
 
 }  // namespace

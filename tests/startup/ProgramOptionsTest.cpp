@@ -33,6 +33,7 @@ TEST_P(ProgramOptionsTest, ReadsTheCommandLine) {
         EXPECT_EQ(options.dryRun, c.arguments.contains("--dry-run"));
         EXPECT_EQ(options.backup, !c.arguments.contains("--no-backup"));
         EXPECT_EQ(options.company.has_value(), c.arguments.contains("--company"));
+        EXPECT_EQ(options.force, c.arguments.contains("--force"));
     }
     EXPECT_TRUE(options.text.contains(QString::fromUtf8(c.text))) << options.text.toStdString();
     EXPECT_EQ(options.text.isEmpty(), *c.text == '\0') << options.text.toStdString();
@@ -65,6 +66,20 @@ const OptionsCase kOptionsCases[] = {
      true,
      ""},
     {"RestoreNeedsAFolder", {"--restore"}, Action::Refuse, false, "restore"},
+    {"RestoreNeedsANonEmptyFolder",
+     {"--restore", ""},
+     Action::Refuse,
+     false,
+     "--restore needs the name or path of a run folder"},
+    {"RestoreForced", {"--restore", "20261213-040506", "--force"}, Action::Run, true, ""},
+    {"ForceOnlyWithRestore", {"--unattended", "--force"}, Action::Refuse, false, "--force"},
+    {"ListRuns", {"--list-runs"}, Action::ListRuns, false, ""},
+    {"ListRunsAlone", {"--list-runs", "--unattended"}, Action::Refuse, false, "--list-runs"},
+    {"ListRunsIsNoRestore",
+     {"--list-runs", "--restore", "x"},
+     Action::Refuse,
+     false,
+     "--list-runs"},
     {"NoBackupOnlyUnattended", {"--no-backup"}, Action::Refuse, false, "--no-backup"},
     {"CompanyOnlyWithRestore", {"--company", "QWKO500001"}, Action::Refuse, false, "--restore"},
     {"RestoreIsNoPreview", {"--restore", "x", "--dry-run"}, Action::Refuse, false, "--dry-run"},

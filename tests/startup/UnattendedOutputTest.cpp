@@ -19,7 +19,7 @@ const QString kAbsent = QStringLiteral("QWKO50OUT02");   // one that does not
 
 struct OutputCase {
     const char* name;
-    QStringList arguments;  // "RUN" stands for a run folder of backups, one of them damaged
+    QStringList arguments;  // "RUN" stands for a run folder of backups, one of them cut short
     const char* source;     // the fixture put beside the program as ABANKING.mdb
     QStringList lines;      // how each line of standard output starts
     QStringList failures;   // texts that tell a failure: on standard output, never on error
@@ -46,8 +46,8 @@ class UnattendedOutputTest : public BuiltProgramTest,
         testsupport::dropDatabase(kPresent);
     }
 
-    // A run folder: the present company's backup ends in the middle of a row; the absent one's
-    // is whole.
+    // A run folder: the present company's backup is cut short in the middle of a row; the
+    // absent one's is whole.
     QString writeRunFolder() {
         const QDir run(runFolder_.path());
         QFile damaged(run.filePath(kPresent + ".csv"));
@@ -66,7 +66,7 @@ class UnattendedOutputTest : public BuiltProgramTest,
 TEST_P(UnattendedOutputTest, FailuresAreToldOnceInTheirResultLines) {
     const OutputCase& c = GetParam();
     ASSERT_TRUE(QFile::copy(testsupport::testDataPath(c.source),
-                            QDir(folder_.path()).filePath("program/ABANKING.mdb")));
+                            QDir(programFolder()).filePath("ABANKING.mdb")));
     QStringList arguments = c.arguments;
     arguments.replaceInStrings("RUN", writeRunFolder());
 
@@ -77,7 +77,8 @@ TEST_P(UnattendedOutputTest, FailuresAreToldOnceInTheirResultLines) {
     for (qsizetype i = 0; i < lines.size(); ++i)
         EXPECT_TRUE(lines[i].startsWith(c.lines[i])) << lines[i].toStdString();
     for (const QString& failure : c.failures) {
-        EXPECT_TRUE(finished.out.contains(failure.toUtf8())) << failure.toStdString();
+        EXPECT_TRUE(finished.out.contains(failure.toUtf8()))
+            << failure.toStdString() << "\n" << testing::PrintToString(finished);
         EXPECT_FALSE(finished.err.contains(failure.toUtf8())) << failure.toStdString() << "\n"
                                                               << finished.err.toStdString();
     }
@@ -104,7 +105,7 @@ const OutputCase kOutputCases[] = {
      {"--restore", "RUN"},
      "ABANKING.mdb",
      {"QWKO50OUT01 failed: The backup file", "QWKO50OUT02 failed: "},
-     {"is damaged", "no such database"}},
+     {"has no check line", "no such database"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnattendedOutputTest, testing::ValuesIn(kOutputCases),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,6 +25,17 @@ const QString kColumns = QStringLiteral(
     "AT_SCORE double precision, AT_OPEN boolean, AT_SMALL real");
 const QString kTable = QStringLiteral("QWKO50HIST01.dbo.abanking");
 const QString kAllRows = QStringLiteral("SELECT * FROM dbo.abanking ORDER BY ctid");
+
+// csv as a backup file: followed by its check line, the row count and the SHA-256 of csv.
+QByteArray Checked(const QByteArray& csv, int rows) {
+    return csv + "#abanking-update backup: " + QByteArray::number(rows) + " rows, sha256 " +
+           QCryptographicHash::hash(csv, QCryptographicHash::Sha256).toHex() + "\r\n";
+}
+
+// The CSV text of a backup file: everything before its check line.
+QByteArray CsvOf(const QByteArray& backup) {
+    return backup.left(backup.lastIndexOf("#abanking-update backup: "));
+}
 
 void FillCompany() {
     testsupport::runSql(kDatabase, R"(DELETE FROM dbo.abanking;
@@ -100,9 +112,10 @@ TEST_F(CompanyBackupTest, AColumnOrderOtherThanTheTablesIsRestoredByName) {
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(
-        "\"AT_SCORE\",\"at_since\",\"AT_RATE\",\"AT_COUNT\",\"AT_DOC\",\"AT_DCR\","
-        "\"AT_ENAME\",\"BA_NAME\",\"BA_NO\",\"at_small\",\"at_open\"\r\n"
-        "1.5,2024-01-02T03:04:05.000,\"1.25\",3,,\"\",\"e\",\"n\",\"9\",2.5,false\r\n");
+        Checked("\"AT_SCORE\",\"at_since\",\"AT_RATE\",\"AT_COUNT\",\"AT_DOC\",\"AT_DCR\","
+                "\"AT_ENAME\",\"BA_NAME\",\"BA_NO\",\"at_small\",\"at_open\"\r\n"
+                "1.5,2024-01-02T03:04:05.000,\"1.25\",3,,\"\",\"e\",\"n\",\"9\",2.5,false\r\n",
+                1));
     out.close();
     bankdir::RestoreCompanyTable(*connection_, kDatabase, file);
     EXPECT_EQ(queryRows(kDatabase, kAllRows),
@@ -123,23 +136,29 @@ TEST_F(CompanyBackupTest, ABackupThatCannotBeUsedChangesNothing) {
         const char* message;
     } cases[] = {
         {"missing file", {}, {}, "Cannot read the backup file"},
-        {"cut short", content.left(content.size() - 5), {}, "is damaged: line 6: the file ends"},
-        {"not UTF-8", header + "\"\xff\",,,,,,,,,,\r\n", {}, "is damaged: it is not UTF-8 text"},
+        {"cut short", content.left(content.size() - 5), {}, "is damaged: its check line"},
+        {"not UTF-8",
+         Checked(header + "\"\xff\",,,,,,,,,,\r\n", 1),
+         {},
+         "is damaged: it is not UTF-8 text"},
         {"a column the table lacks",
-         "\"ba_no\",\"ba_extra\"\r\n\"1\",\"2\"\r\n",
+         Checked("\"ba_no\",\"ba_extra\"\r\n\"1\",\"2\"\r\n", 1),
          {},
          "no longer match the table QWKO50HIST01.dbo.abanking: the table has no column "
          "\"ba_extra\""},
         {"a column the backup lacks", content, "ALTER TABLE dbo.abanking ADD at_new integer;",
          "the backup has no column at_new"},
-        {"a column named twice", "\"ba_no\",\"BA_NO\"\r\n\"1\",\"2\"\r\n", {}, "is named twice"},
+        {"a column named twice",
+         Checked("\"ba_no\",\"BA_NO\"\r\n\"1\",\"2\"\r\n", 1),
+         {},
+         "is named twice"},
         {"a name that is no plain name",
-         "\"ba_no; drop table x\"\r\n\"1\"\r\n",
+         Checked("\"ba_no; drop table x\"\r\n\"1\"\r\n", 1),
          {},
          "the table has no column"},
         // Rows are deleted and some written before the server refuses a value: rolled back.
         {"a value too long for its column",
-         content + "\"01234567890123\",,,,,,,,,,\r\n",
+         Checked(CsvOf(content) + "\"01234567890123\",,,,,,,,,,\r\n", 5),
          {},
          "value too long"},
     };

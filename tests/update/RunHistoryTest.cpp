@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "UpdateFixture.h"
+#include "history/BackupRuns.h"
 #include "history/TableBackup.h"
 #include "startup/MessageTexts.h"
 #include "support/TestServer.h"
@@ -33,31 +34,11 @@ void MakeWideCompany(const QString& database) {
  ('9990003', E'two\r\nlines', 'x', 'y', 'z', '1999-12-31 00:00:00', -1);)");
 }
 
-QStringList Entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-std::vector<QJsonObject> LogLines(const QString& stateFolder) {
-    QFile file(QDir(stateFolder).filePath("runs.log"));
-    std::vector<QJsonObject> lines;
-    if (!file.open(QIODevice::ReadOnly)) return lines;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (!line.isEmpty()) lines.push_back(QJsonDocument::fromJson(line).object());
-    return lines;
-}
-
 QString Printed(const bankdir::RunSummary& summary) {
     QString printed;
     QTextStream out(&printed);
     bankdir::PrintRunSummary(summary, out);
     return printed;
-}
-
-// Runs RunRestore; returns its exit status and sets printed to what it wrote.
-int Restore(const QString& runFolder, const std::optional<QString>& company, QString* printed) {
-    printed->clear();
-    QTextStream out(printed);
-    return bankdir::RunRestore(runFolder, company, out);
 }
 
 TEST_F(UpdateTest, BackupsHoldTheReplacedRowsAndARestoreBringsEveryCompanyBack) {
@@ -75,7 +56,8 @@ TEST_F(UpdateTest, BackupsHoldTheReplacedRowsAndARestoreBringsEveryCompanyBack) 
     const QStringList runs = Entries(backups);
     ASSERT_EQ(runs.size(), 1);
     const QString runFolder = QDir(backups).filePath(runs[0]);
-    EXPECT_EQ(Entries(runFolder), QStringList({"QWKO50H0001.csv", "QWKO50H0002.csv"}));
+    EXPECT_EQ(Entries(runFolder),
+              QStringList({"QWKO50H0001.csv", "QWKO50H0002.csv", "manifest.json"}));
     EXPECT_EQ(QFile::permissions(runFolder), QFile::ReadOwner | QFile::WriteOwner |
                                                  QFile::ExeOwner | QFile::ReadUser |
                                                  QFile::WriteUser | QFile::ExeUser);
@@ -93,6 +75,10 @@ TEST_F(UpdateTest, BackupsHoldTheReplacedRowsAndARestoreBringsEveryCompanyBack) 
     EXPECT_EQ(log[0]["server"], testsupport::serverHost());
     EXPECT_EQ(log[0]["rows_before"], 2);
     EXPECT_EQ(log[0]["rows_after"], 4000);
+    // Two rows of its own gone, every delivered row new.
+    EXPECT_EQ(log[0]["rows_added"], 4000);
+    EXPECT_EQ(log[0]["rows_removed"], 2);
+    EXPECT_EQ(log[0]["rows_changed"], 0);
     EXPECT_EQ(log[0]["backup"], runFolder + "/QWKO50H0001.csv");
     EXPECT_TRUE(log[0]["error"].isNull());
     EXPECT_EQ(log[0]["source"].toObject()["sha256"],
@@ -132,7 +118,7 @@ TEST_F(UpdateTest, ADamagedBackupRestoresNothingAndOneCompanyCanBeRestoredAlone)
     QString printed;
     EXPECT_EQ(Restore(runFolder, std::nullopt, &printed), 1);
     EXPECT_TRUE(printed.startsWith("QWKO50H0003 failed: The backup file " + runFolder +
-                                   "/QWKO50H0003.csv is damaged: line 3"))
+                                   "/QWKO50H0003.csv is damaged: its check line"))
         << printed.toStdString();
     EXPECT_TRUE(printed.endsWith("QWKO50H0004 restored 2 rows, replacing 4000 rows\n"));
     EXPECT_EQ(queryRows("QWKO50H0003", kAllRows), replaced);
@@ -144,14 +130,12 @@ TEST_F(UpdateTest, ADamagedBackupRestoresNothingAndOneCompanyCanBeRestoredAlone)
     EXPECT_EQ(testsupport::abankingRows("QWKO50H0004"), OldRows());
 
     boxes_.shown.clear();
-    EXPECT_EQ(Restore(runFolder, QString("QWKO50H0009"), &printed), 1);
-    EXPECT_EQ(printed,
-              "QWKO50H0009 failed: There is no backup file " + runFolder + "/QWKO50H0009.csv.\n");
+    EXPECT_EQ(Restore(runFolder, QString("QWKO50H0009"), &printed), 2);
+    EXPECT_EQ(printed, "");
     EXPECT_EQ(Restore("19990101-000000", std::nullopt, &printed), 2);
     EXPECT_EQ(Restore(runFolder, QString("../QWKO50H0004"), &printed), 2);
     EXPECT_EQ(printed, "");
-    // A company's failure is told by its line alone; nothing to restore, by a message.
-    EXPECT_EQ(boxes_.shown.size(), 2u);
+    EXPECT_EQ(boxes_.shown.size(), 3u);
 }
 
 TEST_F(UpdateTest, ABackupThatCannotBeWrittenLeavesThatCompanyUntouchedAndTheRunGoesOn) {
@@ -187,7 +171,7 @@ TEST_F(UpdateTest, ABackupThatCannotBeWrittenLeavesThatCompanyUntouchedAndTheRun
     EXPECT_EQ(bankdir::RunExitStatus(summary), 1);
     const QString backups = QDir(stateFolder()).filePath("backups");
     EXPECT_EQ(Entries(QDir(backups).filePath(Entries(backups).at(0))),
-              QStringList{"QWKO50H0006.csv"});
+              QStringList({"QWKO50H0006.csv", "manifest.json"}));
     const std::vector<QJsonObject> log = LogLines(stateFolder());
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0]["outcome"], "failed");
@@ -199,19 +183,33 @@ TEST_F(UpdateTest, ABackupThatCannotBeWrittenLeavesThatCompanyUntouchedAndTheRun
 
 TEST_F(UpdateTest, ADryRunChangesNothingAnywhereAndSaysWhatARunWouldDo) {
     useSourceFile("ABANKING.mdb");
-    makeCompany("QWKO50H0007", OldRows());
+    // The first branch as delivered, the second with another name, a row of its own, and one
+    // of the three branches without a code, as delivered.
+    const testsupport::CsvTable delivered = ExpectedRows("ABANKING.csv");
+    testsupport::CsvTable company = {delivered[0], delivered[1], OldRows()[0], delivered[3998]};
+    company[1][1] = "改名測試銀行";
+    makeCompany("QWKO50H0007", company);
     testsupport::createCompanyDatabase("QWKO50H0008", "BA_NO varchar(10), BA_NAME varchar(60)");
-    setCompanies({{"T", "H0007"}, {"X", "1"}, {"T", "H0008"}});
+    // Names longer than the column: the server refuses them while the rows are written.
+    makeCompany("QWKO50H0010", OldRows(),
+                "BA_NO varchar(10), BA_NAME varchar(8), AT_ENAME varchar(120), AT_DCR "
+                "varchar(60), AT_DOC varchar(60)");
+    setCompanies({{"T", "H0007"}, {"X", "1"}, {"T", "H0008"}, {"T", "H0010"}});
 
     const bankdir::RunSummary summary = run({.unattended = true, .dryRun = true});
 
-    EXPECT_EQ(Printed(summary),
-              "QWKO50H0007 would replace 2 rows with 4000 rows\n"
-              "kind \"X\", key \"1\" skipped\n"
-              "QWKO50H0008 would fail: The table QWKO50H0008.dbo.abanking has no column "
-              "AT_ENAME.\n");
+    const QString printed = Printed(summary);
+    EXPECT_TRUE(printed.startsWith(
+        "QWKO50H0007 would replace 4 rows with 4000 rows: 3997 added, 1 removed, 1 changed\n"
+        "kind \"X\", key \"1\" skipped\n"
+        "QWKO50H0008 would fail: The table QWKO50H0008.dbo.abanking has no column "
+        "AT_ENAME.\n"
+        "QWKO50H0010 would fail: "))
+        << printed.toStdString();
+    EXPECT_TRUE(printed.contains("value too long")) << printed.toStdString();
     EXPECT_EQ(bankdir::RunExitStatus(summary), 1);
-    EXPECT_EQ(testsupport::abankingRows("QWKO50H0007"), OldRows());
+    EXPECT_EQ(testsupport::abankingRows("QWKO50H0007"), company);
+    EXPECT_EQ(testsupport::abankingRows("QWKO50H0010"), OldRows());
     EXPECT_TRUE(Entries(stateHome_.path()).isEmpty());
     // No completion message: nothing was updated.
     EXPECT_FALSE(boxes_.texts().contains(bankdir::LoadResString(103)));
@@ -232,9 +230,11 @@ TEST_F(UpdateTest, WithoutBackupsTheRunIsStillLoggedAndPruningKeepsTheLastRuns) 
 
     // Twelve earlier runs: after this one, the last ten runs are left, this one included.
     const QString backups = QDir(stateFolder()).filePath("backups");
-    for (int day = 1; day <= 12; ++day)
-        ASSERT_TRUE(QDir().mkpath(
-            backups + QStringLiteral("/202601%1-120000").arg(day, 2, 10, QLatin1Char('0'))));
+    for (int day = 1; day <= 12; ++day) {
+        bankdir::RunManifest earlier = bankdir::NewRun("window", "SQLHOST01", "operator");
+        earlier.started = QDateTime(QDate(2026, 1, day), QTime(12, 0));
+        bankdir::MakeRunBackupFolder(backups, earlier);
+    }
     ASSERT_TRUE(run().completed);
     const QStringList left = Entries(backups);
     ASSERT_EQ(left.size(), 10);

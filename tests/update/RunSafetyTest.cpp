@@ -11,6 +11,7 @@
 #include "startup/Globals.h"
 #include "startup/MessageTexts.h"
 #include "support/TestServer.h"
+#include "update/CompanyLock.h"
 
 namespace updatetest {
 namespace {
@@ -97,6 +98,68 @@ TEST_F(UpdateTest, ARunThatMeetsAnotherReplacementEndsWithExactlyOneCopy) {
     const auto rows = abankingRows("QWKO50U0020");
     EXPECT_EQ(rows.size(), 5u);
     for (const auto& row : rows) EXPECT_NE(row[0], "8880001");
+}
+
+// A trigger that silently drops rows must not pass for a complete copy: the company keeps its
+// previous directory.
+TEST_F(UpdateTest, RowsTheServerDidNotWriteRollTheCompanyBack) {
+    useSourceFile("ABANKING.mdb");
+    makeCompany("QWKO50U0023", OldRows());
+    testsupport::runSql(
+        "QWKO50U0023",
+        "CREATE FUNCTION dbo.drop_some() RETURNS trigger LANGUAGE plpgsql AS $$ "
+        "BEGIN IF NEW.ba_no LIKE '2%' THEN RETURN NULL; END IF; RETURN NEW; END $$; "
+        "CREATE TRIGGER drop_some BEFORE INSERT ON dbo.abanking FOR EACH ROW "
+        "EXECUTE FUNCTION dbo.drop_some();");
+    setCompanies({{"T", "U0023"}});
+
+    const bankdir::RunSummary summary = run();
+
+    ASSERT_EQ(summary.companies.size(), 1u);
+    EXPECT_EQ(summary.companies[0].outcome, CompanyResult::Outcome::Failed);
+    EXPECT_TRUE(summary.companies[0].description.contains("The server wrote"))
+        << summary.companies[0].description.toStdString();
+    EXPECT_EQ(abankingRows("QWKO50U0023"), OldRows());
+}
+
+// The server breaks a deadlock by rolling one transaction back: that company is tried once
+// more, and counts as failed, with its rows as they were, only when it is chosen again.
+TEST_F(UpdateTest, ACompanyChosenAsADeadlockVictimIsTriedOnceMore) {
+    const struct {
+        int victimTimes;
+        CompanyResult::Outcome outcome;
+    } cases[] = {{1, CompanyResult::Outcome::Replaced}, {2, CompanyResult::Outcome::Failed}};
+    useSourceFile("ABANKING_numeric.mdb");
+    setCompanies({{"T", "U0024"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.victimTimes);
+        makeCompany("QWKO50U0024", OldRows());
+        testsupport::runSql(
+            "QWKO50U0024",
+            QString("CREATE SEQUENCE dbo.victim; CREATE FUNCTION dbo.victim() RETURNS trigger "
+                    "LANGUAGE plpgsql AS $$ BEGIN IF nextval('dbo.victim') <= %1 THEN RAISE "
+                    "EXCEPTION 'deadlock detected' USING ERRCODE = '40P01'; END IF; RETURN NULL; "
+                    "END $$; CREATE TRIGGER victim BEFORE INSERT ON dbo.abanking FOR EACH "
+                    "STATEMENT EXECUTE FUNCTION dbo.victim();")
+                .arg(c.victimTimes));
+
+        const bankdir::RunSummary summary = run();
+
+        ASSERT_EQ(summary.companies.size(), 1u);
+        EXPECT_EQ(summary.companies[0].outcome, c.outcome)
+            << summary.companies[0].description.toStdString();
+        EXPECT_EQ(abankingRows("QWKO50U0024").size(),
+                  c.outcome == CompanyResult::Outcome::Replaced ? 5u : OldRows().size());
+    }
+}
+
+// On SQL Server the lock is taken by a statement that must read the whole table (a lock hint on
+// a statement answered without touching the table, such as TOP (0), may take none), and its
+// count is the company's row count.
+TEST(CompanyLock, OneStatementLocksAndCountsOnSqlServer) {
+    EXPECT_EQ(
+        bankdir::LockAndCountStatements(db::SqlDialect::SqlServer, "QWKO500001.dbo.abanking"),
+        QStringList{"SELECT COUNT(*) FROM QWKO500001.dbo.abanking WITH (TABLOCKX, HOLDLOCK)"});
 }
 
 // A table that stays locked costs that company the time limit, leaves it as it was, and the

@@ -63,7 +63,7 @@ TEST_F(UpdateTest, ValuesOfTheReferenceDatabaseAreWrittenAsTheirDefaultText) {
                 {{"1.1", "t", "12.5000", "12.5", "0.1"},
                  {"0.05", "f", "0", "3.5", "2.5"},
                  {"1e20", "t", "-0.0001", "0", "-1e20"},
-                 {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+                 {"7", std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
                 "BA_NO real, BA_NAME boolean, AT_ENAME numeric(10,4), AT_DCR money, "
                 "AT_DOC double precision");
     makeCompany("QWKO50U0031", OldRows());
@@ -76,7 +76,7 @@ TEST_F(UpdateTest, ValuesOfTheReferenceDatabaseAreWrittenAsTheirDefaultText) {
     const testsupport::CsvTable expected = {{"1.1", "True", "12.5", "12.5", "0.1"},
                                             {"0.05", "False", "0", "3.5", "2.5"},
                                             {"1E+20", "True", "-0.0001", "0", "-1E+20"},
-                                            {"", "", "", "", ""}};
+                                            {"7", "", "", "", ""}};
     EXPECT_EQ(abankingRows("QWKO50U0031"), expected);
 }
 

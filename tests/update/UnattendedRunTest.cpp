@@ -34,18 +34,24 @@ TEST(UnattendedMessageBox, WritesEachBoxAsOneLine) {
               bankdir::vbYes);
 }
 
+CompanyResult Result(const QString& database, CompanyResult::Outcome outcome, long rows = 0,
+                     const QString& description = {}) {
+    CompanyResult result;
+    result.database = database;
+    result.outcome = outcome;
+    result.rows = rows;
+    result.description = description;
+    return result;
+}
+
 TEST(RunSummary, OneLinePerCompanyAndTheExitStatus) {
     bankdir::RunSummary summary;
     summary.companies = {
-        {"QWKO500001", CompanyResult::Outcome::Replaced, 4000, {}, {}, {}},
-        {"kind \"X\", key \"0002\"", CompanyResult::Outcome::Skipped, 0, {}, {}, {}},
-        {"QWKO500003",
-         CompanyResult::Outcome::Failed,
-         0,
-         "Connection refused\n\tIs it running?",
-         {},
-         {}},
-        {"QWKO500004", CompanyResult::Outcome::NotAttempted, 0, "server unreachable", {}, {}},
+        Result("QWKO500001", CompanyResult::Outcome::Replaced, 4000),
+        Result("kind \"X\", key \"0002\"", CompanyResult::Outcome::Skipped),
+        Result("QWKO500003", CompanyResult::Outcome::Failed, 0,
+               "Connection refused\n\tIs it running?"),
+        Result("QWKO500004", CompanyResult::Outcome::NotAttempted, 0, "server unreachable"),
     };
     QString printed;
     QTextStream out(&printed);

@@ -1,12 +1,19 @@
 #include "UpdateFixture.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QTextStream>
+#include <stdexcept>
 
 #include "startup/Globals.h"
 #include "startup/IniFile.h"
 #include "support/TestServer.h"
+#include "update/RestoreRun.h"
 
 namespace updatetest {
 
@@ -94,6 +101,53 @@ testsupport::CsvTable NullsAsEmptyText(testsupport::CsvTable rows) {
         for (auto& cell : row)
             if (!cell) cell = QString();
     return rows;
+}
+
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+std::vector<QJsonObject> LogLines(const QString& stateFolder) {
+    QFile file(QDir(stateFolder).filePath("runs.log"));
+    std::vector<QJsonObject> lines;
+    if (!file.open(QIODevice::ReadOnly)) return lines;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.isEmpty()) lines.push_back(QJsonDocument::fromJson(line).object());
+    return lines;
+}
+
+int Restore(const QString& runFolder, const std::optional<QString>& company, QString* printed,
+            bool force) {
+    printed->clear();
+    QTextStream out(printed);
+    return bankdir::RunRestore({.runFolder = runFolder, .company = company, .force = force}, out);
+}
+
+QString WhyNoOtherUser() {
+    if (::geteuid() != 0) return QStringLiteral("files of another user can only be made as root");
+    if (::getpwnam("nobody") == nullptr) return QStringLiteral("there is no user nobody");
+    return {};
+}
+
+void GiveToAnotherUser(const QString& path) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr ||
+        ::lchown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
+        throw std::runtime_error("cannot give " + path.toStdString() + " to nobody");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return file.readAll();
 }
 
 }  // namespace updatetest

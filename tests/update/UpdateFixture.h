@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "program/ProgramFixture.h"
 #include "support/Csv.h"
@@ -48,5 +51,23 @@ testsupport::CsvTable ExpectedRows(const QString& csvFixture);
 testsupport::CsvTable OldRows();
 // rows with every null turned into empty text, as the replacement writes them.
 testsupport::CsvTable NullsAsEmptyText(testsupport::CsvTable rows);
+
+// The names in folder, links and hidden files included, in name order.
+QStringList Entries(const QString& folder);
+// The lines of <stateFolder>/runs.log, one JSON object each.
+std::vector<QJsonObject> LogLines(const QString& stateFolder);
+// Runs a restore of runFolder (every company, or only company); returns its exit status and sets
+// printed to what it wrote on standard output.
+int Restore(const QString& runFolder, const std::optional<QString>& company, QString* printed,
+            bool force = false);
+
+// Hands path (not a link's target) to the user nobody, as if another user had made it. Needs
+// root; tests that use it skip otherwise.
+void GiveToAnotherUser(const QString& path);
+// Why a test that needs another user's files cannot run here; empty when it can.
+QString WhyNoOtherUser();
+// Writes bytes to path, replacing what was there.
+void WriteFile(const QString& path, const QByteArray& bytes);
+QByteArray ReadFile(const QString& path);
 
 }  // namespace updatetest

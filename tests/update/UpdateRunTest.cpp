@@ -174,6 +174,28 @@ TEST_F(UpdateTest, ABadSourceFileLeavesEveryCompanyAsItWas) {
     }
 }
 
+// Rows are known by their bank codes: a few without one (offices in preparation, as in
+// ABANKING.mdb) are copied; a source that has lost its codes replaces no company.
+TEST_F(UpdateTest, ASourceThatHasLostItsBankCodesLeavesEveryCompanyAsItWas) {
+    const testsupport::CsvTable withoutCodes = {{"", "臺灣測試銀行營業部", "a", "b", "c"},
+                                                {"", "第一測試銀行", "d", "e", "f"},
+                                                {" ", "第二測試銀行", "g", "h", "i"}};
+    makeCompany("QWKO50S0001", withoutCodes);
+    makeCompany("QWKO50U0016", OldRows());
+    setCompanies({{"T", "U0016"}});
+
+    const bankdir::RunSummary summary = run();
+
+    EXPECT_FALSE(summary.completed);
+    ASSERT_EQ(summary.companies.size(), 1u);
+    EXPECT_EQ(summary.companies[0].outcome, CompanyResult::Outcome::NotAttempted);
+    EXPECT_EQ(abankingRows("QWKO50U0016"), OldRows());
+    const QStringList failures = boxes_.texts().filter("Del_TempFile--->");
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains("3 of 3 rows without a bank code"))
+        << failures[0].toStdString();
+}
+
 TEST_F(UpdateTest, AValueTooLongForItsColumnRollsTheCompanyBack) {
     useSourceFile("ABANKING_numeric.mdb");
     // 2147483647 does not fit a code column of seven characters.

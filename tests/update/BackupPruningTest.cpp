@@ -1,0 +1,154 @@
+// Pruning after a run: which run folders go, and what is never touched.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "UpdateFixture.h"
+#include "common/QStringPrinting.h"
+#include "history/BackupRuns.h"
+#include "support/TestServer.h"
+
+namespace updatetest {
+namespace {
+
+// A run folder made by an earlier run that started at start, holding one backup.
+QString MakeEarlierRun(const QString& backups, const QDateTime& start) {
+    bankdir::RunManifest manifest = bankdir::NewRun("unattended", "SQLHOST01", "operator");
+    manifest.started = start;
+    const QString folder = bankdir::MakeRunBackupFolder(backups, manifest);
+    WriteFile(folder + "/QWKO50B0000.csv", "\"ba_no\"\r\n");
+    return folder;
+}
+
+// Server.ini naming the test server and, unless value is empty, KeepBackupRuns=value.
+void SetKeptRuns(const QTemporaryDir& programFolder, const QByteArray& value) {
+    WriteFile(programFolder.filePath("DATA/Server.ini"),
+              programtest::ServerNameLine() +
+                  (value.isEmpty() ? QByteArray() : "KeepBackupRuns=" + value + "\r\n"));
+}
+
+// The backup file the run's first log line names.
+QString ThisRunsBackup(const QString& stateFolder) {
+    const std::vector<QJsonObject> log = LogLines(stateFolder);
+    return log.empty() ? QString() : log.back()["backup"].toString();
+}
+
+// Earlier runs whose folder names sort after this run's: their clock was ahead, or they ran in
+// another time zone, or in the hour that daylight saving time repeats. This run's folder is kept
+// whatever the names say, and the other folders go oldest start first.
+TEST_F(UpdateTest, ARunNeverPrunesItsOwnBackups) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto inZone = [&](qint64 secondsAgo, int hoursAheadOfHere) {
+        return now.addSecs(-secondsAgo)
+            .toOffsetFromUtc(now.offsetFromUtc() + hoursAheadOfHere * 3600);
+    };
+    const struct {
+        const char* name;
+        QByteArray keep;  // KeepBackupRuns; empty for the default, 10
+        std::vector<QDateTime> earlierStarts;
+        std::vector<int> keptEarlier;  // indexes into earlierStarts
+    } cases[] = {
+        {"clock once a year ahead",
+         {},
+         {now.addYears(1), now.addYears(1).addSecs(60), now.addYears(1).addSecs(120),
+          now.addYears(1).addSecs(180), now.addYears(1).addSecs(240), now.addYears(1).addSecs(300),
+          now.addYears(1).addSecs(360), now.addYears(1).addSecs(420), now.addYears(1).addSecs(480),
+          now.addYears(1).addSecs(540)},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"earlier runs in a time zone 10 hours ahead",
+         "3",
+         {inZone(3 * 3600, 10), inZone(2 * 3600, 10), inZone(1 * 3600, 10)},
+         {1, 2}},
+        {"daylight saving falls back: the repeated hour",
+         "2",
+         {inZone(50 * 60, 1), inZone(40 * 60, 1), inZone(30 * 60, 1)},
+         {2}},
+    };
+    useSourceFile("ABANKING_numeric.mdb");
+    makeCompany("QWKO50B0001", OldRows());
+    setCompanies({{"T", "B0001"}});
+    const QString backups = QDir(stateFolder()).filePath("backups");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(stateFolder()).removeRecursively();
+        SetKeptRuns(programFolder_, c.keep);
+        QStringList earlier;
+        for (const QDateTime& start : c.earlierStarts) earlier << MakeEarlierRun(backups, start);
+
+        ASSERT_TRUE(run({.unattended = true}).completed);
+
+        const QString backup = ThisRunsBackup(stateFolder());
+        ASSERT_FALSE(backup.isEmpty());
+        EXPECT_TRUE(QFileInfo(backup).isFile()) << backup.toStdString();
+        QStringList expected{QFileInfo(backup).dir().dirName()};
+        for (const int index : c.keptEarlier)
+            expected << QFileInfo(earlier[static_cast<qsizetype>(index)]).fileName();
+        QStringList left = Entries(backups);
+        left.sort();
+        expected.sort();
+        EXPECT_EQ(left, expected);
+    }
+}
+
+// An archived run linked back into the backups folder, a folder of another user and a folder the
+// program did not make are left alone, though their names are the oldest.
+TEST_F(UpdateTest, PruningLeavesLinksAndForeignFoldersAlone) {
+    if (const QString why = WhyNoOtherUser(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    useSourceFile("ABANKING_numeric.mdb");
+    makeCompany("QWKO50B0002", OldRows());
+    setCompanies({{"T", "B0002"}});
+    const QString backups = QDir(stateFolder()).filePath("backups");
+    const QDateTime oldest(QDate(2019, 1, 1), QTime(0, 0));
+    QTemporaryDir archive;
+    const QString archived = MakeEarlierRun(archive.path(), oldest);
+    ASSERT_TRUE(QDir().mkpath(backups));
+    ASSERT_TRUE(QFile::link(archived, backups + "/" + QFileInfo(archived).fileName()));
+    const QString foreign = MakeEarlierRun(backups, oldest.addDays(2));
+    GiveToAnotherUser(foreign);
+    GiveToAnotherUser(foreign + "/QWKO50B0000.csv");
+    ASSERT_TRUE(QDir(backups).mkpath("20190104-000000/keep"));
+    QStringList ordinary;
+    for (int day = 1; day <= 10; ++day)
+        ordinary << MakeEarlierRun(backups, QDateTime(QDate(2020, 1, day), QTime(12, 0)));
+
+    ASSERT_TRUE(run({.unattended = true}).completed);
+
+    EXPECT_TRUE(QFileInfo(archived + "/QWKO50B0000.csv").isFile());
+    EXPECT_TRUE(QFileInfo(backups + "/" + QFileInfo(archived).fileName()).isSymLink());
+    EXPECT_TRUE(QFileInfo(foreign + "/QWKO50B0000.csv").isFile());
+    EXPECT_TRUE(QFileInfo(backups + "/20190104-000000/keep").isDir());
+    // Ten runs of the program's own: the nine newest earlier ones and this one.
+    EXPECT_FALSE(QFileInfo::exists(ordinary.first()));
+    for (const QString& folder : ordinary.mid(1))
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+    EXPECT_TRUE(QFileInfo(ThisRunsBackup(stateFolder())).isFile());
+}
+
+// A KeepBackupRuns that is no whole number above 0 is named in one message, and the default
+// number of runs is kept.
+TEST_F(UpdateTest, AnInvalidKeepBackupRunsIsReportedOnceAndTheDefaultIsUsed) {
+    useSourceFile("ABANKING_numeric.mdb");
+    makeCompany("QWKO50B0003", OldRows());
+    setCompanies({{"T", "B0003"}});
+    const QString backups = QDir(stateFolder()).filePath("backups");
+    for (const QByteArray value : {"0", "-5", "abc", "2.5", "99999999999"}) {
+        SCOPED_TRACE(value.toStdString());
+        QDir(stateFolder()).removeRecursively();
+        SetKeptRuns(programFolder_, value);
+        for (int day = 1; day <= 12; ++day)
+            MakeEarlierRun(backups, QDateTime(QDate(2020, 1, day), QTime(12, 0)));
+        boxes_.shown.clear();
+
+        ASSERT_TRUE(run().completed);
+
+        const QStringList named = boxes_.texts().filter("KeepBackupRuns");
+        ASSERT_EQ(named.size(), 1) << boxes_.texts().join('\n').toStdString();
+        EXPECT_TRUE(named[0].contains(QString::fromLatin1(value).toUpper()))
+            << named[0].toStdString();
+        EXPECT_TRUE(named[0].contains("10")) << named[0].toStdString();
+        EXPECT_EQ(Entries(backups).size(), 10);
+    }
+}
+
+}  // namespace
+}  // namespace updatetest

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "db/Error.h"
+#include "update/DirectoryChanges.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<const char*>>;
+
+db::Row ToRow(const std::vector<const char*>& texts, db::Row row = {}) {
+    for (const char* text : texts) row.push_back(text == nullptr ? db::Value() : db::Value(text));
+    return row;
+}
+
+// A company's table as the server gives it: lower-case names, an extra column first.
+db::RowSet Company(const Rows& rows) {
+    db::RowSet table;
+    table.columns = {"at_id", "ba_no", "ba_name", "at_ename", "at_dcr", "at_doc"};
+    for (const auto& row : rows) table.rows.push_back(ToRow(row, {db::Value(7)}));
+    return table;
+}
+
+std::vector<db::Row> Directory(const Rows& rows) {
+    std::vector<db::Row> directory;
+    for (const auto& row : rows) directory.push_back(ToRow(row));
+    return directory;
+}
+
+TEST(DirectoryChanges, RowsAreComparedByCodeAndWithoutOneAsWholeRows) {
+    const struct {
+        const char* name;
+        Rows current;
+        Rows incoming;
+        long added, removed, changed;
+    } cases[] = {
+        {"same", {{"1", "a", "b", "c", "d"}}, {{"1", "a", "b", "c", "d"}}, 0, 0, 0},
+        {"a column differs", {{"1", "a", "b", "c", "d"}}, {{"1", "a", "b", "c", "x"}}, 0, 0, 1},
+        {"null is empty text",
+         {{"1", "a", nullptr, "c", "d"}},
+         {{"1", "a", "", "c", "d"}},
+         0,
+         0,
+         0},
+        {"new and gone codes", {{"1", "a", "", "", ""}}, {{"2", "a", "", "", ""}}, 1, 1, 0},
+        {"empty table", {}, {{"1", "", "", "", ""}, {"2", "", "", "", ""}}, 2, 0, 0},
+        {"no code, same row",
+         {{"", "籌備處", "", "", ""}},
+         {{nullptr, "籌備處", "", "", ""}},
+         0,
+         0,
+         0},
+        {"no code, other row",
+         {{"", "籌備處", "", "", ""}},
+         {{"", "籌備處二", "", "", ""}},
+         1,
+         1,
+         0},
+        // A code twice on one side: its rows are whole rows on both sides.
+        {"repeated code",
+         {{"1", "a", "", "", ""}, {"1", "b", "", "", ""}},
+         {{"1", "a", "", "", ""}},
+         0,
+         1,
+         0},
+        {"repeated code, other text",
+         {{"1", "a", "", "", ""}},
+         {{"1", "x", "", "", ""}, {"1", "y", "", "", ""}},
+         2,
+         1,
+         0},
+    };
+    for (const auto& c : cases) {
+        const bankdir::DirectoryChanges changes =
+            bankdir::CompareDirectories(Company(c.current), Directory(c.incoming), "T");
+        EXPECT_EQ(changes.added, c.added) << c.name;
+        EXPECT_EQ(changes.removed, c.removed) << c.name;
+        EXPECT_EQ(changes.changed, c.changed) << c.name;
+    }
+}
+
+TEST(DirectoryChanges, ATableWithoutACopiedColumnIsNamed) {
+    db::RowSet table;
+    table.columns = {"ba_no", "ba_name"};
+    try {
+        bankdir::CompareDirectories(table, {}, "QWKO500001.dbo.abanking");
+        FAIL() << "compared";
+    } catch (const db::Error& error) {
+        EXPECT_EQ(error.description(), "The table QWKO500001.dbo.abanking has no column AT_ENAME.");
+    }
+}
+
+}  // namespace

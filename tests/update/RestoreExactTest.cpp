@@ -1,0 +1,69 @@
+// Tables of every kind that a company may have: a backup restores exactly, whatever the column
+// types and names.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "common/CommonDatabase.h"
+#include "history/BackupCsv.h"
+#include "history/TableBackup.h"
+#include "support/TestServer.h"
+#include "update/RestoreCompany.h"
+
+namespace restoretest {
+namespace {
+
+using testsupport::queryRows;
+
+const QString kDatabase = QStringLiteral("QWKO50HIST02");
+const QString kTable = QStringLiteral("QWKO50HIST02.dbo.abanking");
+// An identity column that takes no value of its own, a generated one, bytes, microseconds, and
+// names that stand in a statement only quoted.
+const QString kColumns = QStringLiteral(
+    "AT_ID integer GENERATED ALWAYS AS IDENTITY, \"order\" varchar(10), "
+    "\"Mixed Case\" varchar(20), BA_NO varchar(10), AT_BYTES bytea, AT_MICRO timestamp(6), "
+    "AT_LENGTH integer GENERATED ALWAYS AS (length(BA_NO)) STORED");
+const QString kAllRows = QStringLiteral("SELECT * FROM dbo.abanking ORDER BY at_id");
+
+TEST(RestoreExact, EveryKindOfColumnComesBackAsItWas) {
+    testsupport::createCompanyDatabase(kDatabase, kColumns);
+    testsupport::runSql(kDatabase, R"(
+INSERT INTO dbo.abanking ("order", "Mixed Case", ba_no, at_bytes, at_micro) VALUES
+ ('1', 'a', '0040037', '\x00ff10'::bytea, '2026-12-13 04:05:06.123456'),
+ ('2', NULL, NULL, NULL, NULL),
+ ('3', 'c', '0040058', ''::bytea, '1900-01-01 00:00:00.000001');
+DELETE FROM dbo.abanking WHERE "order" = '1';
+INSERT INTO dbo.abanking ("order", ba_no, at_bytes) VALUES ('4', '9', '\x41'::bytea);
+)");
+    const auto before = queryRows(kDatabase, kAllRows);
+    const auto connection = commontest::OpenConnection(kDatabase);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(kDatabase + ".csv");
+    ASSERT_EQ(bankdir::BackUpCompanyTable(*connection, kTable, file), 3);
+
+    testsupport::runSql(kDatabase, R"(DELETE FROM dbo.abanking;
+INSERT INTO dbo.abanking ("order") VALUES ('x'), ('y');)");
+    const bankdir::RestoreCounts counts =
+        bankdir::RestoreCompanyTable(*connection, kDatabase, file);
+
+    EXPECT_EQ(counts.rowsBefore, 2);
+    EXPECT_EQ(counts.rowsAfter, 3);
+    EXPECT_EQ(queryRows(kDatabase, kAllRows), before);
+}
+
+// The backup's own forms of bytes and of date-times finer than a millisecond read back as the
+// same values.
+TEST(RestoreExact, BytesAndNanosecondsReadBackFromTheBackupForm) {
+    db::RowSet table;
+    table.columns = {"at_bytes", "at_moment"};
+    table.rows = {{db::Value(QByteArray("\x00\xff\x10", 3)),
+                   db::Value(QDateTime(QDate(2026, 12, 13), QTime(4, 5, 6, 123)), 456700)},
+                  {db::Value(QByteArray()), db::Value(QDateTime(QDate(1900, 1, 1), QTime(0, 0)))}};
+    const QByteArray text = bankdir::WriteBackupCsv(table);
+    EXPECT_TRUE(text.contains("0x00ff10,2026-12-13T04:05:06.123456700\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("0x,1900-01-01T00:00:00.000\r\n")) << text.toStdString();
+    EXPECT_EQ(bankdir::ReadBackupCsv(text).rows, table.rows);
+}
+
+}  // namespace
+}  // namespace restoretest
