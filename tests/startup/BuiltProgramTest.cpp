@@ -181,7 +181,7 @@ TEST_F(BuiltProgramTest, AFileSizeLimitFailsOneCompanyAndTheRunGoesOn) {
     environment.insert("XDG_STATE_HOME", state.path());
 
     QProcess& process = start({"--unattended"}, environment, [] {
-        const rlimit small{64 * 1024, 64 * 1024};
+        const rlimit small{rlim_t{64} * 1024, rlim_t{64} * 1024};
         ::setrlimit(RLIMIT_FSIZE, &small);
     });
     ASSERT_TRUE(process.waitForFinished(120'000));
