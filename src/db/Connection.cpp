@@ -2,6 +2,7 @@
 
 #include "db/Error.h"
 #include "db/SecretMask.h"
+#include "db/WatchedSession.h"
 
 namespace db {
 namespace {
@@ -27,7 +28,12 @@ void Connection::Open(const QString& connectionString, const QString& user, cons
     const QString secret = target.value(QStringLiteral("Pwd"));
     try {
         if (target.contains(QStringLiteral("Driver"))) {
-            session_ = openOdbcSession(target, connectionTimeout_);
+            session_ = openWatchedSession(
+                [&target](int driverLoginSeconds) {
+                    return openOdbcSession(target, driverLoginSeconds);
+                },
+                connectionTimeout_, target.describeTarget(),
+                {[this] { return commandTimeout_; }, [this] { return commandTimeoutName_; }});
         } else if (target.value(QStringLiteral("Provider"))
                        .compare(kAccessProvider, Qt::CaseInsensitive) == 0) {
             session_ = openAccessSession(target);

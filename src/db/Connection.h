@@ -23,6 +23,10 @@ class Connection {
 
     [[nodiscard]] int CommandTimeout() const { return commandTimeout_; }
     void SetCommandTimeout(int seconds) { commandTimeout_ = seconds; }
+    // What messages call the command time-out, such as the setting it comes from; "the command
+    // time-out" when empty.
+    [[nodiscard]] const QString& CommandTimeoutName() const { return commandTimeoutName_; }
+    void SetCommandTimeoutName(const QString& name) { commandTimeoutName_ = name; }
     [[nodiscard]] int ConnectionTimeout() const { return connectionTimeout_; }
     void SetConnectionTimeout(int seconds) { connectionTimeout_ = seconds; }
     [[nodiscard]] const QString& ConnectionString() const { return connectionString_; }
@@ -32,6 +36,8 @@ class Connection {
 
     // Opens with connectionString, or with the one set before when it is empty. A user or
     // password given here is added as Uid / Pwd. Synchronous; failure throws db::Error.
+    // An ODBC connection keeps its login and command time-outs on the program's side too, for a
+    // server that stops answering (see openWatchedSession).
     void Open(const QString& connectionString = {}, const QString& user = {},
               const QString& password = {}, int options = -1);
     [[nodiscard]] int State() const { return session_ ? adStateOpen : adStateClosed; }
@@ -61,9 +67,11 @@ class Connection {
     void endTransaction(const std::function<void(Session&)>& completion);
 
     int commandTimeout_ = 30;
+    QString commandTimeoutName_;
     int connectionTimeout_ = 15;
     int cursorLocation_ = adUseServer;
     QString connectionString_;
+    // After the settings above: closing the session reads the command time-out.
     std::unique_ptr<Session> session_;
     bool inTransaction_ = false;
 };

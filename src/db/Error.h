@@ -17,6 +17,7 @@ class Error : public std::runtime_error {
     static constexpr int kClosed = 3704;                // operation not allowed when closed
     static constexpr int kBadArgument = 3001;           // argument of the wrong kind or value
     static constexpr int kUnsupported = 3251;           // operation the backend cannot do
+    static constexpr int kTimedOut = -2147217871;       // a time limit passed without an answer
 
     // sqlState is the driver's five-character SQLSTATE of the first diagnostic, when a driver
     // reported the failure.

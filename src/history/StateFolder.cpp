@@ -1,11 +1,13 @@
 #include "history/StateFolder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 
+#include "db/Error.h"
 #include "history/FileError.h"
 #include "history/TrustedPath.h"
 
@@ -46,6 +48,23 @@ void CheckStateFolder() {
     for (const QString& folder : {StateFolder(), BackupsFolder()})
         if (PathExists(folder)) CheckTrustedFolder(folder);
     if (PathExists(RunLogPath())) CheckTrustedFile(RunLogPath());
+}
+
+std::optional<QString> BackupsFolderWriteProblem() {
+    try {
+        CheckStateFolder();
+    } catch (const db::Error& untrusted) {
+        return untrusted.description();
+    }
+    // The folder where the run's folder would be made: the backups folder, or the nearest folder
+    // above it that exists, where the missing ones would be made.
+    QString folder = BackupsFolder();
+    while (!PathExists(folder) && QFileInfo(folder).path() != folder)
+        folder = QFileInfo(folder).path();
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return FileError(QStringLiteral("Cannot write backups into the folder"), folder, errno)
+            .description();
+    return std::nullopt;
 }
 
 }  // namespace bankdir

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace bankdir {
 
@@ -28,5 +29,11 @@ void MakeTrustedFolder(const QString& folder);
 // keep its backups or log where another user could read, change or swap them. Throws db::Error
 // naming the first one that fails.
 void CheckStateFolder();
+
+// What would keep a run from writing its backups, found without writing anything: a state
+// folder that is not to be trusted (CheckStateFolder), or a backups folder (or, where it is
+// missing, the nearest folder above it) that this user cannot write into. Nothing when there is
+// no such obstacle.
+std::optional<QString> BackupsFolderWriteProblem();
 
 }  // namespace bankdir

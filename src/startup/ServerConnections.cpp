@@ -19,11 +19,16 @@ const QString kDriverName = QStringLiteral("SQL Server");
 constexpr int kServerCommandTimeout = 5;
 constexpr int kNoTimeLimit = 0;
 constexpr int kDefaultCompanyTimeLimit = 30;
+constexpr int kDefaultLoginTimeLimit = 15;
+const QString kCompanyTimeLimitName = QStringLiteral("CompanyTimeLimit");
 
 // Sets up a new connection and opens it; throws db::Error when it does not open.
+// commandTimeoutName is what messages call the command time-out.
 void configureAndOpen(db::Connection& connection, int commandTimeout,
-                      const QString& connectionString) {
+                      const QString& connectionString, const QString& commandTimeoutName = {}) {
+    connection.SetConnectionTimeout(LoginTimeLimitSeconds());
     connection.SetCommandTimeout(commandTimeout);
+    connection.SetCommandTimeoutName(commandTimeoutName);
     connection.SetConnectionString(connectionString);
     connection.SetCursorLocation(db::adUseClient);
     connection.Open({}, {}, {}, -1);
@@ -52,12 +57,14 @@ LoginPair settingsLogin(const QString& settingsFolder, const LoginPair& defaultL
 
 // The variable receives the new connection object even when it does not open.
 std::optional<db::Error> openWithLogin(db::ConnectionPtr& target, const QString& server,
-                                       const QString& database, int commandTimeout) {
+                                       const QString& database, int commandTimeout,
+                                       const QString& commandTimeoutName = {}) {
     target = std::make_shared<db::Connection>();
     try {
         const LoginPair login = UseBuiltInLogin ? BuiltInLogin() : DefaultLogin();
         configureAndOpen(*target, commandTimeout,
-                         ServerConnectionString(server, login.login, login.password, database));
+                         ServerConnectionString(server, login.login, login.password, database),
+                         commandTimeoutName);
         return std::nullopt;
     } catch (const db::Error& failure) {
         MsgBox(failure.description(), vbOKOnly);
@@ -148,11 +155,16 @@ std::optional<db::Error> OpenKeyConnection(const QString& server, const QString&
 }
 
 std::optional<db::Error> OpenCompanyConnection(const QString& server, const QString& database) {
-    return openWithLogin(CompanyConnection, server, database, CompanyTimeLimitSeconds());
+    return openWithLogin(CompanyConnection, server, database, CompanyTimeLimitSeconds(),
+                         kCompanyTimeLimitName);
 }
 
 int CompanyTimeLimitSeconds() {
-    return PositiveServerSetting(QStringLiteral("CompanyTimeLimit"), kDefaultCompanyTimeLimit);
+    return PositiveServerSetting(kCompanyTimeLimitName, kDefaultCompanyTimeLimit);
+}
+
+int LoginTimeLimitSeconds() {
+    return PositiveServerSetting(QStringLiteral("LoginTimeLimit"), kDefaultLoginTimeLimit);
 }
 
 }  // namespace bankdir

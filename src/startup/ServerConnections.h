@@ -30,4 +30,10 @@ std::optional<db::Error> OpenCompanyConnection(const QString& server, const QStr
 // CompanyTimeLimit of Server.ini in seconds, 30 when it is missing or not a positive number.
 int CompanyTimeLimitSeconds();
 
+// How long a login to the server may take: the LoginTimeLimit of Server.ini in seconds, 15 when
+// it is missing or not a positive number. It bounds the logins of the start-up, key, company and
+// reference company connections; a login that does not complete in time counts as the server
+// being unreachable.
+int LoginTimeLimitSeconds();
+
 }  // namespace bankdir

@@ -4,6 +4,7 @@
 #include "db/Error.h"
 #include "db/Recordset.h"
 #include "db/StatementTemplate.h"
+#include "history/FileError.h"
 #include "history/TableBackup.h"
 #include "startup/Globals.h"
 #include "startup/MessageBox.h"
@@ -56,6 +57,8 @@ void ReplaceInTransaction(ProgressWindow& window, const SourceDirectory& source,
         outcome.rowsBefore = static_cast<long>(current.rows.size());
         outcome.changes = CompareDirectories(current, source.rows, table);
         if (!backupFile.isEmpty()) WriteCompanyBackup(current, table, backupFile);
+        if (options.dryRun && options.backupProblem)
+            throw db::Error(kFileAccessError, *options.backupProblem);
     }
     outcome.backupFile = backupFile;
     // The preview rehearses the whole replacement, so that every failure the server would raise

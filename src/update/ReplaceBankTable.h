@@ -26,6 +26,8 @@ struct ReplaceOptions {
     bool dryRun = false;
     // Where each company's rows are backed up before they are deleted; no backup when null.
     RunBackupFolder* backups = nullptr;
+    // For a preview of a run with backups: why they could not be written, if they could not.
+    std::optional<QString> backupProblem;
 };
 
 // The table statements work on for database: database.dbo.abanking. Throws db::Error, before

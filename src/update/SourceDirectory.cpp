@@ -8,6 +8,7 @@
 #include "db/Recordset.h"
 #include "startup/Globals.h"
 #include "startup/Logins.h"
+#include "startup/ServerConnections.h"
 #include "update/SourceFile.h"
 
 namespace bankdir {
@@ -19,6 +20,7 @@ constexpr int kDuplicatesNamed = 5;
 void OpenReferenceDatabase(const QString& serverName) {
     const LoginPair login = BuiltInLogin();
     SourceConnection = std::make_shared<db::Connection>();
+    SourceConnection->SetConnectionTimeout(LoginTimeLimitSeconds());
     SourceConnection->SetCommandTimeout(kNoTimeLimit);
     SourceConnection->SetConnectionString(
         QStringLiteral("Driver={SQL Server};Server=") + db::quoteConnectionValue(serverName) +

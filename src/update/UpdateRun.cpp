@@ -177,6 +177,7 @@ RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options
         ReplaceOptions replace;
         replace.dryRun = options.dryRun;
         replace.backups = options.backup && !options.dryRun ? &backups : nullptr;
+        if (options.dryRun && options.backup) replace.backupProblem = BackupsFolderWriteProblem();
         bool serverUnreachable = false;
         for (std::size_t i = 0; i < companies.size() && !serverUnreachable; ++i) {
             const std::size_t first = summary.companies.size();

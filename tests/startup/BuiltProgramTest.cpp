@@ -9,8 +9,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
 
 #include "BuiltProgramFixture.h"
+#include "support/FrozenPooler.h"
 #include "support/TestServer.h"
 
 namespace {
@@ -205,6 +207,29 @@ TEST_F(BuiltProgramTest, AFileSizeLimitFailsOneCompanyAndTheRunGoesOn) {
     QFile log(state.filePath("abanking-update/runs.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(log.readAll().count('\n'), 2);
+}
+
+// A server that accepts connections and answers nothing (its pooler frozen): each start-up
+// login gives up at LoginTimeLimit, whatever the driver or the pooler would wait, and the start
+// fails with status 2 instead of hanging.
+TEST_F(BuiltProgramTest, AStartAgainstAServerThatDoesNotAnswerFailsAtTheLoginTimeOut) {
+    QFile serverIni(QDir(settingsFolder()).filePath("Server.ini"));
+    ASSERT_TRUE(serverIni.open(QIODevice::Append));
+    serverIni.write("LoginTimeLimit=2\r\n");
+    serverIni.close();
+    const auto began = std::chrono::steady_clock::now();
+    testsupport::FrozenPooler frozen(std::chrono::seconds(60));
+    QProcess& unattended = start({"--unattended"});
+    ASSERT_TRUE(unattended.waitForFinished(60'000));
+    const auto took = std::chrono::steady_clock::now() - began;
+    frozen.resume();
+
+    EXPECT_EQ(unattended.exitCode(), 2);
+    // Two logins (Server.ini's, then the built-in one) of 2 s each, far below the freeze.
+    EXPECT_LT(took, std::chrono::seconds(20));
+    const QString errors = QString::fromUtf8(unattended.readAllStandardError());
+    EXPECT_TRUE(errors.contains("the login did not complete within 2 s (the login time-out)"))
+        << errors.toStdString();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -217,6 +218,25 @@ TEST_F(UpdateTest, ADryRunChangesNothingAnywhereAndSaysWhatARunWouldDo) {
     setCompanies({{"T", "H0007"}});
     EXPECT_EQ(bankdir::RunExitStatus(run({.unattended = true, .dryRun = true})), 0);
     EXPECT_TRUE(Entries(stateHome_.path()).isEmpty());
+}
+
+// Backups that a run could not keep where it would keep them fail the preview too (without
+// --no-backup), and the preview still writes nothing.
+TEST_F(UpdateTest, ADryRunSaysWhenTheBackupsCouldNotBeWritten) {
+    useSourceFile("ABANKING_numeric.mdb");
+    makeCompany("QWKO50H0011", OldRows());
+    setCompanies({{"T", "H0011"}});
+    ASSERT_TRUE(QDir().mkpath(stateFolder()));
+    ASSERT_EQ(::chmod(QFile::encodeName(stateFolder()).constData(), 0777), 0);
+
+    const bankdir::RunSummary summary = run({.unattended = true, .dryRun = true});
+    const QString printed = Printed(summary);
+    EXPECT_TRUE(printed.startsWith("QWKO50H0011 would fail: " + stateFolder() +
+                                   ": other users may write to it"))
+        << printed.toStdString();
+    EXPECT_EQ(Entries(stateFolder()), QStringList());
+    EXPECT_EQ(bankdir::RunExitStatus(run({.unattended = true, .dryRun = true, .backup = false})),
+              0);
 }
 
 TEST_F(UpdateTest, WithoutBackupsTheRunIsStillLoggedAndPruningKeepsTheLastRuns) {

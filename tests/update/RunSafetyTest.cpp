@@ -2,7 +2,9 @@
 #include <QFile>
 #include <QLabel>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "UpdateFixture.h"
@@ -10,8 +12,10 @@
 #include "db/Error.h"
 #include "startup/Globals.h"
 #include "startup/MessageTexts.h"
+#include "support/FrozenPooler.h"
 #include "support/TestServer.h"
 #include "update/CompanyLock.h"
+#include "update/UnattendedRun.h"
 
 namespace updatetest {
 namespace {
@@ -19,13 +23,15 @@ namespace {
 using bankdir::CompanyResult;
 using testsupport::abankingRows;
 
-// The main window as the run sees it, with a hook that runs when a company's name is shown and
-// a server name that the test may change in the middle of a run.
+// The main window as the run sees it, with hooks that run when a company's name is shown and
+// when a row's progress is shown, and a server name that the test may change in the middle of a
+// run.
 class ObservedWindow : public bankdir::ForwardingProgressWindow {
   public:
     using ForwardingProgressWindow::ForwardingProgressWindow;
 
     std::function<void(const QString& caption)> onDatabaseCaption;
+    std::function<void()> onBarValue;
     QString serverOverride;
 
     [[nodiscard]] QString serverName() const override {
@@ -34,6 +40,10 @@ class ObservedWindow : public bankdir::ForwardingProgressWindow {
     void setDatabaseCaption(const QString& text) override {
         ForwardingProgressWindow::setDatabaseCaption(text);
         if (onDatabaseCaption) onDatabaseCaption(text);
+    }
+    void setBarValue(float value) override {
+        ForwardingProgressWindow::setBarValue(value);
+        if (onBarValue) onBarValue();
     }
 };
 
@@ -219,6 +229,101 @@ TEST_F(UpdateTest, AServerThatGoesAwayEndsTheRunOnce) {
     EXPECT_TRUE(texts[1].contains("refused"));
     EXPECT_TRUE(texts[2].startsWith("cmdBegin_Click--->")) << texts[2].toStdString();
     EXPECT_TRUE(window_->findChild<QWidget*>("cmdBegin")->isEnabled());
+}
+
+// The test server's pooler stays frozen at most this long; a run that waited for it would take
+// as long. A run that keeps its limits (2 s in Server.ini, and the few seconds more that the
+// server's own answer is awaited) ends far sooner.
+constexpr auto kFreezeAtMost = std::chrono::seconds(60);
+constexpr auto kWithoutWaitingForTheServer = std::chrono::seconds(20);
+const QByteArray kShortLimits = "CompanyTimeLimit=2\r\nLoginTimeLimit=2\r\n";
+
+// A server that stops answering in the middle of a company (its pooler frozen while the rows
+// are written): that company fails once its time limit has passed and keeps its rows; the next
+// company's login gets no answer either, which ends the run as for a server that went away.
+TEST_F(UpdateTest, AServerThatStopsAnsweringFailsTheCompanyAtItsTimeLimitAndEndsTheRun) {
+    AppendToServerIni(programFolder_, kShortLimits);
+    useSourceFile("ABANKING_numeric.mdb");
+    for (const char* database : {"QWKO50U0030", "QWKO50U0031", "QWKO50U0032", "QWKO50U0033"})
+        makeCompany(database, OldRows());
+    setCompanies({{"T", "U0030"}, {"T", "U0031"}, {"T", "U0032"}, {"T", "U0033"}});
+    ObservedWindow window(*window_);
+    std::optional<testsupport::FrozenPooler> frozen;
+    window.onBarValue = [&frozen] {
+        if (bankdir::CurrentDatabase == "QWKO50U0031" && !frozen) frozen.emplace(kFreezeAtMost);
+    };
+
+    const auto start = std::chrono::steady_clock::now();
+    const bankdir::RunSummary summary = bankdir::cmdBegin_Click(window);
+    const auto took = std::chrono::steady_clock::now() - start;
+    frozen.reset();
+
+    EXPECT_LT(took, kWithoutWaitingForTheServer);
+    EXPECT_FALSE(summary.completed);
+    EXPECT_EQ(bankdir::RunExitStatus(summary), 1);
+    ASSERT_EQ(summary.companies.size(), 4u);
+    EXPECT_EQ(summary.companies[0].outcome, CompanyResult::Outcome::Replaced);
+    EXPECT_EQ(summary.companies[1].outcome, CompanyResult::Outcome::Failed);
+    EXPECT_TRUE(summary.companies[1].description.startsWith(
+        "The server did not answer within 2 s (CompanyTimeLimit) while inserting rows"))
+        << summary.companies[1].description.toStdString();
+    EXPECT_EQ(summary.companies[2].outcome, CompanyResult::Outcome::Failed);
+    EXPECT_TRUE(summary.companies[2].description.endsWith(
+        "the login did not complete within 2 s (the login time-out)."))
+        << summary.companies[2].description.toStdString();
+    EXPECT_EQ(summary.companies[3].outcome, CompanyResult::Outcome::NotAttempted);
+    EXPECT_EQ(summary.companies[3].description, "server unreachable");
+    for (const char* database : {"QWKO50U0031", "QWKO50U0032", "QWKO50U0033"})
+        EXPECT_EQ(abankingRows(database), OldRows()) << database;
+    const QStringList texts = boxes_.texts();
+    ASSERT_EQ(texts.size(), 4) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts[1].startsWith("Del_TempFile--->The server did not answer"))
+        << texts[1].toStdString();
+    EXPECT_TRUE(texts[3].startsWith("cmdBegin_Click--->The server")) << texts[3].toStdString();
+
+    // The server, answering again, holds nothing of the abandoned transaction (no lock, no
+    // half-written rows): the next run replaces every company.
+    const bankdir::RunSummary again = run();
+    EXPECT_TRUE(again.completed);
+    for (const CompanyResult& company : again.companies)
+        EXPECT_EQ(company.outcome, CompanyResult::Outcome::Replaced)
+            << company.database.toStdString() << ": " << company.description.toStdString();
+}
+
+// A server that stops answering between two companies: the next company's login runs out at the
+// login time-out, whatever the driver or the pooler would wait, and counts as the server being
+// unreachable.
+TEST_F(UpdateTest, ALoginWithoutAnAnswerEndsTheRunAtTheLoginTimeOut) {
+    AppendToServerIni(programFolder_, kShortLimits);
+    useSourceFile("ABANKING_numeric.mdb");
+    for (const char* database : {"QWKO50U0034", "QWKO50U0035", "QWKO50U0036"})
+        makeCompany(database, OldRows());
+    setCompanies({{"T", "U0034"}, {"T", "U0035"}, {"T", "U0036"}});
+    ObservedWindow window(*window_);
+    std::optional<testsupport::FrozenPooler> frozen;
+    window.onDatabaseCaption = [&frozen](const QString& caption) {
+        if (caption.endsWith("U0035") && !frozen) frozen.emplace(kFreezeAtMost);
+    };
+
+    const auto start = std::chrono::steady_clock::now();
+    const bankdir::RunSummary summary = bankdir::cmdBegin_Click(window);
+    const auto took = std::chrono::steady_clock::now() - start;
+    frozen.reset();
+
+    EXPECT_LT(took, kWithoutWaitingForTheServer);
+    EXPECT_EQ(bankdir::RunExitStatus(summary), 1);
+    ASSERT_EQ(summary.companies.size(), 3u);
+    EXPECT_EQ(summary.companies[0].outcome, CompanyResult::Outcome::Replaced);
+    EXPECT_EQ(summary.companies[1].outcome, CompanyResult::Outcome::Failed);
+    EXPECT_TRUE(summary.companies[1].description.endsWith(
+        "the login did not complete within 2 s (the login time-out)."))
+        << summary.companies[1].description.toStdString();
+    EXPECT_EQ(summary.companies[2].outcome, CompanyResult::Outcome::NotAttempted);
+    EXPECT_EQ(abankingRows("QWKO50U0035"), OldRows());
+    EXPECT_EQ(abankingRows("QWKO50U0036"), OldRows());
+    const QStringList texts = boxes_.texts();
+    ASSERT_EQ(texts.size(), 3) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts[2].startsWith("cmdBegin_Click--->The server")) << texts[2].toStdString();
 }
 
 // The source is read once, before the first company: a file replaced during the run does not
