@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "history/RunList.h"
 #include "startup/CoreDumps.h"
 #include "startup/MessageBox.h"
+#include "startup/PrivateFolder.h"
 #include "startup/ProgramOptions.h"
 #include "startup/mduStart.h"
 #include "ui/QtMessageBoxService.h"
@@ -63,6 +65,8 @@ int main(int argc, char* argv[]) {
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");  // the unattended run draws off screen
     }
+    // Named as the application object will name the program.
+    bankdir::ProvideRuntimeFolder(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
 
     QApplication app(argc, argv);
     bankdir::InstallQtTranslations(app);

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
 #include <limits>
 
 #include "startup/SettingsFile.h"
@@ -26,38 +28,46 @@ QString upperAscii(QString text) {
     return text;
 }
 
+// " sentence", or nothing when sentence is empty.
+QString sentenceAfter(const QString& sentence) {
+    return sentence.isEmpty() ? QString() : u' ' + sentence;
+}
+
 // Positions count from 1; 0 means "not found", as the settings format describes them.
 qsizetype positionOf(const QString& text, const QString& part) {
     return text.indexOf(part) + 1;
 }
 
-// The lines of the file, read as single-byte text. A line ends at LF, CR or CRLF, so a CR never
-// reaches a value; the empty lines this makes of a CRLF are skipped like any blank line.
-QStringList linesOf(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes).replace(u'\r', u'\n').split(u'\n');
+// The lines of the text. A line ends at CRLF, LF or CR, so a CR never reaches a value.
+QStringList linesOf(const QString& text) {
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    return text.split(lineEnd);
 }
 
-}  // namespace
+// How looking for a key in the text of a settings file ended.
+struct IniLookup {
+    QString value;                // in upper case; empty when none was found
+    bool blankValueSeen = false;  // a line named the key but gave it no value
+    qsizetype endLine = 0;        // the line (from 1) that ended the reading; 0: read to the end
+    bool endedByLength = false;   // that line's "=" stands beyond the largest position
+};
 
-QString GetIniValue(const QString& key, const QString& fileName, const QString& folder) {
+IniLookup lookUp(const QString& key, const QString& text) {
     const QString wantedKey = TrimBlanks(upperAscii(key));
-    if (wantedKey.isEmpty()) return {};
-
-    const SettingsFileContent content =
-        ReadSettingsFile(SettingsFilePath(StripTrailingBackslash(folder), fileName));
-    if (content.state != SettingsFileContent::State::Read) return {};
-    const QStringList lines = linesOf(content.bytes);
-
     constexpr qsizetype kLargestPosition = std::numeric_limits<qint16>::max();
-    QString result;
+    IniLookup lookup;
     QString entryName;  // carried from line to line
-    for (const QString& rawLine : lines) {
-        if (!result.isEmpty()) break;
-        const QString line = TrimBlanks(upperAscii(rawLine));
+    const QStringList lines = linesOf(text);
+    for (qsizetype index = 0; index < lines.size() && lookup.value.isEmpty(); ++index) {
+        const QString line = TrimBlanks(upperAscii(lines[index]));
         if (line.isEmpty()) continue;
 
         const qsizetype equalsAt = positionOf(line, QStringLiteral("="));
-        if (equalsAt == 0 || equalsAt > kLargestPosition) return {};
+        if (equalsAt == 0 || equalsAt > kLargestPosition) {
+            lookup.endLine = index + 1;
+            lookup.endedByLength = equalsAt != 0;
+            break;
+        }
 
         const QString leftPart = line.left(equalsAt - 1);
         const qsizetype keyAt = positionOf(leftPart, wantedKey);
@@ -70,10 +80,57 @@ QString GetIniValue(const QString& key, const QString& fileName, const QString& 
         }
 
         if (entryName.size() == wantedKey.size() && keyAt > 0) {
-            result = TrimBlanks(line.mid(equalsAt));
+            lookup.value = TrimBlanks(line.mid(equalsAt));
+            lookup.blankValueSeen = lookup.blankValueSeen || lookup.value.isEmpty();
         }
     }
-    return result;
+    return lookup;
+}
+
+// The text of a file that was read: single-byte text unless a UTF-16 byte-order mark says
+// otherwise.
+QString iniText(const SettingsFileContent& content) {
+    return SettingsText(content, QStringConverter::Latin1);
+}
+
+bool allBlank(const QString& text) {
+    const QStringList lines = linesOf(text);
+    return std::all_of(lines.begin(), lines.end(),
+                       [](const QString& line) { return TrimBlanks(line).isEmpty(); });
+}
+
+// Why a file that was read gives key no value, after "it": "is empty", "holds NUL bytes", ...
+QString readFileLacks(const SettingsFileContent& content, const QString& key) {
+    const QString text = iniText(content);
+    if (StartsWithByteOrderMark(content.bytes))
+        return QStringLiteral("it starts with a second byte-order mark");
+    if (text.contains(QChar(0))) {
+        return QStringLiteral(
+            "it holds NUL bytes (UTF-16 text without a byte-order mark, or a damaged file)");
+    }
+    if (allBlank(text)) return QStringLiteral("it is empty");
+    const IniLookup lookup = lookUp(key, text);
+    if (!lookup.value.isEmpty()) return {};
+    if (lookup.blankValueSeen) return QStringLiteral("its line %1= gives no value").arg(key);
+    if (lookup.endLine > 0) {
+        return QStringLiteral("no line %1=... stands above line %2, which ends the reading (%3)")
+            .arg(key)
+            .arg(lookup.endLine)
+            .arg(lookup.endedByLength ? QStringLiteral("its \"=\" stands too far to the right")
+                                      : QStringLiteral("a line without \"=\""));
+    }
+    return QStringLiteral("it has no line %1=...").arg(key);
+}
+
+}  // namespace
+
+QString GetIniValue(const QString& key, const QString& fileName, const QString& folder) {
+    if (TrimBlanks(key).isEmpty()) return {};
+
+    const SettingsFileContent content =
+        ReadSettingsFile(SettingsFilePath(StripTrailingBackslash(folder), fileName));
+    if (content.state != SettingsFileContent::State::Read) return {};
+    return lookUp(key, iniText(content)).value;
 }
 
 QString IniFileProblem(const QString& fileName, const QString& folder) {
@@ -81,7 +138,29 @@ QString IniFileProblem(const QString& fileName, const QString& folder) {
     const SettingsFileContent content = ReadSettingsFile(path);
     if (content.state != SettingsFileContent::State::Unreadable) return {};
     return QStringLiteral("The settings file %1 is unreadable: %2. Its settings are not used.")
-        .arg(QDir::toNativeSeparators(path), content.problem);
+               .arg(SettingsFileName(path), content.problem) +
+           sentenceAfter(content.remedy);
+}
+
+QString MissingIniValueProblem(const QString& key, const QString& fileName, const QString& folder) {
+    const QString path = SettingsFilePath(StripTrailingBackslash(folder), fileName);
+    const SettingsFileContent content = ReadSettingsFile(path);
+    QString why;
+    switch (content.state) {
+        case SettingsFileContent::State::Missing:
+            why = QStringLiteral("it is missing");
+            break;
+        case SettingsFileContent::State::Unreadable:
+            why = QStringLiteral("it is unreadable: ") + content.problem;
+            break;
+        case SettingsFileContent::State::Read:
+            why = readFileLacks(content, TrimBlanks(key));
+            if (why.isEmpty()) return {};
+            break;
+    }
+    return QStringLiteral("The settings file %1 gives no %2: %3.")
+               .arg(SettingsFileName(path), TrimBlanks(key), why) +
+           sentenceAfter(content.remedy);
 }
 
 QString TrimBlanks(const QString& text) {

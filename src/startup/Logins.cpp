@@ -1,7 +1,5 @@
 #include "startup/Logins.h"
 
-#include <QDir>
-
 #include "db/Error.h"
 #include "startup/IniFile.h"
 #include "startup/PlainIniFile.h"
@@ -19,7 +17,7 @@ LoginPair readLogin(const QString& section) {
     if (pair.login.isEmpty()) {
         throw db::Error(PlainIniFile::kFileNotFound,
                         QStringLiteral("The login settings file %1 gives no login in [%2].")
-                            .arg(QDir::toNativeSeparators(fileName), section));
+                            .arg(SettingsFileName(fileName), section));
     }
     return pair;
 }

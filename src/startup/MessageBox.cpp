@@ -33,6 +33,10 @@ void SetMessageBoxService(MessageBoxService* service) {
     currentService = service != nullptr ? service : &standardErrorService;
 }
 
+MessageBoxService* CurrentMessageBoxService() {
+    return currentService;
+}
+
 int MsgBox(const QString& text, int flags, const QString& title) {
     return currentService->show(text, flags, title);
 }

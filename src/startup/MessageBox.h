@@ -29,6 +29,9 @@ class MessageBoxService {
 // which writes "title: text" to standard error and answers the default button.
 void SetMessageBoxService(MessageBoxService* service);
 
+// The service that MsgBox uses now.
+MessageBoxService* CurrentMessageBoxService();
+
 int MsgBox(const QString& text, int flags = vbOKOnly, const QString& title = {});
 
 // text with each line break (CRLF, LF or CR) turned into one blank.

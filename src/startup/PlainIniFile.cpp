@@ -1,6 +1,5 @@
 #include "startup/PlainIniFile.h"
 
-#include <QDir>
 #include <QStringList>
 #include <optional>
 
@@ -26,19 +25,20 @@ std::optional<QString> unquoted(const QString& written) {
 }  // namespace
 
 PlainIniFile PlainIniFile::read(const QString& path, const QString& kind) {
-    const QString named = QStringLiteral("The %1 %2").arg(kind, QDir::toNativeSeparators(path));
+    const QString named = QStringLiteral("The %1 %2").arg(kind, SettingsFileName(path));
     const SettingsFileContent content = ReadSettingsFile(path);
     if (content.state == SettingsFileContent::State::Missing) {
         throw db::Error(kFileNotFound, named + QStringLiteral(" is missing."));
     }
     if (content.state == SettingsFileContent::State::Unreadable) {
-        throw db::Error(kFileAccessError,
-                        named + QStringLiteral(" is unreadable: %1.").arg(content.problem));
+        QString description = named + QStringLiteral(" is unreadable: %1.").arg(content.problem);
+        if (!content.remedy.isEmpty()) description += u' ' + content.remedy;
+        throw db::Error(kFileAccessError, description);
     }
 
     PlainIniFile file;
     QString section;
-    const QStringList lines = QString::fromUtf8(content.bytes).split(u'\n');
+    const QStringList lines = SettingsText(content, QStringConverter::Utf8).split(u'\n');
     for (qsizetype index = 0; index < lines.size(); ++index) {
         const QString line = lines[index].trimmed();  // also drops the CR of a CRLF
         const auto malformed = [&](const QString& problem) {

@@ -6,7 +6,8 @@
 
 namespace bankdir {
 
-// A settings file of "name=value" lines under "[section]" headers, read as UTF-8 text. Every
+// A settings file of "name=value" lines under "[section]" headers, read as UTF-8 text, or as
+// UTF-16 when it starts with a UTF-16 byte-order mark (either byte order). Every
 // character of a value is kept as written: a backslash is an ordinary character. Blanks and
 // tabs at either end of a name or value are dropped; a value written in double quotes keeps
 // everything between the first and the last quote, blanks and quotes included. Lines starting
@@ -17,7 +18,8 @@ class PlainIniFile {
     static constexpr int kFileNotFound = 53;
     static constexpr int kFileAccessError = 75;
 
-    // Reads the file at path; throws db::Error naming the file (as "the <kind> <path>") when it
+    // Reads the file at path; throws db::Error naming the real file (as "the <kind> <path>",
+    // links resolved) when it
     // is missing (kFileNotFound), unreadable or holds a line of no known form, such as a value
     // with an opening quote and no closing one (kFileAccessError, naming the line).
     static PlainIniFile read(const QString& path, const QString& kind);

@@ -6,6 +6,7 @@
 #include "startup/IniFile.h"
 #include "startup/Logins.h"
 #include "startup/MessageBox.h"
+#include "startup/OdbcDrivers.h"
 #include "startup/ServerSettings.h"
 
 namespace bankdir {
@@ -13,6 +14,8 @@ namespace bankdir {
 namespace {
 
 const QString kServerDatabase = QStringLiteral("Master");
+// The name under which unixODBC must know the driver (odbcinst.ini).
+const QString kDriverName = QStringLiteral("SQL Server");
 constexpr int kServerCommandTimeout = 5;
 constexpr int kNoTimeLimit = 0;
 constexpr int kDefaultCompanyTimeLimit = 30;
@@ -69,36 +72,14 @@ std::optional<db::Error> openWithLogin(db::ConnectionPtr& target, const QString&
     }
 }
 
-}  // namespace
-
-QString ServerConnectionString(const QString& server, const QString& login, const QString& password,
-                               const QString& database) {
-    return QStringLiteral("Driver={SQL Server}") + QStringLiteral(";Server=") +
-           db::quoteConnectionValue(server) + QStringLiteral(";Uid=") +
-           db::quoteConnectionValue(login) + QStringLiteral(";Pwd=") +
-           db::quoteConnectionValue(password) + QStringLiteral(";Database=") +
-           db::quoteConnectionValue(database);
-}
-
-void OpenServerConnection() {
-    const QString settingsFolder = ServerSettingsFolder();
-    // An unreadable Server.ini counts as one without values; the operator learns why once.
-    if (const QString problem = IniFileProblem(kServerSettingsFile, settingsFolder);
-        !problem.isEmpty()) {
-        MsgBox(problem, vbExclamation);
-    }
-    const QString server =
-        TrimBlanks(GetIniValue(QStringLiteral("ServerName"), kServerSettingsFile, settingsFolder));
-    // Both fixed logins are read before any attempt, so a missing login file is reported as
-    // such instead of as a refused login.
-    const LoginPair defaultLogin = DefaultLogin();
-    const LoginPair builtInLogin = BuiltInLogin();
-
+// The start-up connection: with the login of Server.ini or, when that is refused or no server
+// is named, the built-in login; returns whether the built-in login was needed.
+bool openStartupConnection(const QString& server, const QString& settingsFolder,
+                           const LoginPair& defaultLogin, const LoginPair& builtInLogin) {
     if (!server.isEmpty()) {
         try {
             openServerDatabase(server, settingsLogin(settingsFolder, defaultLogin));
-            UseBuiltInLogin = false;
-            return;
+            return false;
         } catch (const db::Error&) {
             // Refused or unreachable: the built-in login is tried next.
         }
@@ -110,7 +91,63 @@ void OpenServerConnection() {
         // Without a server name the built-in login gets a second chance.
         openServerDatabase(server, builtInLogin);
     }
-    UseBuiltInLogin = true;
+    return true;
+}
+
+// A failed start-up connection, told together with the causes that the operator can mend and
+// that the driver's text does not name: no driver registered under the name the connection
+// asks for, no server named in Server.ini.
+db::Error withStartupCauses(const db::Error& failure, const QString& server,
+                            const QString& settingsFolder) {
+    QStringList causes;
+    if (!OdbcDriverRegistered(kDriverName)) {
+        causes << QStringLiteral(
+                      "No ODBC driver is registered under the name \"%1\"; README.md "
+                      "(/usr/share/doc/abanking-update/README.md.gz when installed), step 2 "
+                      "\"Register an ODBC driver as SQL Server\", says how to register "
+                      "FreeTDS's or Microsoft's.")
+                      .arg(kDriverName);
+    }
+    if (server.isEmpty()) {
+        causes << MissingIniValueProblem(QStringLiteral("ServerName"), kServerSettingsFile,
+                                         settingsFolder);
+    }
+    causes.removeAll(QString());
+    if (causes.isEmpty()) return failure;
+    QString description = failure.description();
+    if (!description.endsWith(u'.')) description += u'.';
+    return failure.withDescription(description + u'\n' + causes.join(u'\n'));
+}
+
+}  // namespace
+
+QString ServerConnectionString(const QString& server, const QString& login, const QString& password,
+                               const QString& database) {
+    return QStringLiteral("Driver={%1}").arg(kDriverName) + QStringLiteral(";Server=") +
+           db::quoteConnectionValue(server) + QStringLiteral(";Uid=") +
+           db::quoteConnectionValue(login) + QStringLiteral(";Pwd=") +
+           db::quoteConnectionValue(password) + QStringLiteral(";Database=") +
+           db::quoteConnectionValue(database);
+}
+
+void OpenServerConnection() {
+    const QString settingsFolder = ServerSettingsFolder();
+    // An unreadable Server.ini counts as one without values; the operator learns why once:
+    // from the failure of the connection, which then had no server name, or else from a box.
+    const QString settingsProblem = IniFileProblem(kServerSettingsFile, settingsFolder);
+    const QString server =
+        TrimBlanks(GetIniValue(QStringLiteral("ServerName"), kServerSettingsFile, settingsFolder));
+    // Both fixed logins are read before any attempt, so a missing login file is reported as
+    // such instead of as a refused login.
+    const LoginPair defaultLogin = DefaultLogin();
+    const LoginPair builtInLogin = BuiltInLogin();
+
+    try {
+        UseBuiltInLogin = openStartupConnection(server, settingsFolder, defaultLogin, builtInLogin);
+    } catch (const db::Error& failure) {
+        throw withStartupCauses(failure, server, settingsFolder);
+    }
+    if (!settingsProblem.isEmpty()) MsgBox(settingsProblem, vbExclamation);
 }
 
 std::optional<db::Error> OpenKeyConnection(const QString& server, const QString& database) {

@@ -1,28 +1,62 @@
 #include "startup/SettingsFile.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 namespace bankdir {
 
 namespace {
 
 using State = SettingsFileContent::State;
+using Mark = SettingsFileContent::Mark;
 
-const QByteArray kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+struct ByteOrderMark {
+    QByteArray bytes;
+    Mark mark;
+};
+const ByteOrderMark kByteOrderMarks[] = {
+    {"\xEF\xBB\xBF", Mark::Utf8},
+    {"\xFF\xFE", Mark::Utf16LittleEndian},
+    {"\xFE\xFF", Mark::Utf16BigEndian},
+};
 
-SettingsFileContent unreadable(const QString& problem) {
-    return {State::Unreadable, {}, problem};
+SettingsFileContent unreadable(const QString& problem, const QString& remedy = {}) {
+    return {State::Unreadable, Mark::None, {}, problem, remedy};
 }
 
-SettingsFileContent failedWith(int error) {
+QString userName() {
+    const passwd* user = ::getpwuid(::geteuid());
+    return user != nullptr ? QString::fromLocal8Bit(user->pw_name) : QStringLiteral("USER");
+}
+
+// A file of the program's group that its group may read: the user lacks the group. (A new
+// group membership counts from the next login on.)
+QString joinGroupRemedy(const struct stat& status) {
+    const group* owner = ::getgrgid(status.st_gid);
+    if (owner == nullptr || QString::fromLocal8Bit(owner->gr_name) != kProgramGroup ||
+        (status.st_mode & S_IRGRP) == 0) {
+        return {};
+    }
+    return QStringLiteral("To read it, add user %1 to group %2 (adduser %1 %2) and log in again.")
+        .arg(userName(), kProgramGroup);
+}
+
+// status is the file's, when it is known.
+SettingsFileContent failedWith(int error, const struct stat* status = nullptr) {
     if (error == ENOENT) return {};
-    return unreadable(QString::fromLocal8Bit(std::strerror(error)));
+    return unreadable(QString::fromLocal8Bit(std::strerror(error)),
+                      error == EACCES && status != nullptr ? joinGroupRemedy(*status) : QString());
 }
 
 QString tooLarge() {
@@ -43,8 +77,14 @@ SettingsFileContent readWhole(int descriptor) {
     }
     if (total > kLargestSettingsFile) return unreadable(tooLarge());
     bytes.truncate(total);
-    if (bytes.startsWith(kUtf8ByteOrderMark)) bytes.remove(0, kUtf8ByteOrderMark.size());
-    return {State::Read, bytes, {}};
+    SettingsFileContent content{State::Read, Mark::None, bytes, {}, {}};
+    for (const auto& [markBytes, mark] : kByteOrderMarks) {
+        if (!bytes.startsWith(markBytes)) continue;
+        content.mark = mark;
+        content.bytes.remove(0, markBytes.size());
+        break;
+    }
+    return content;
 }
 
 }  // namespace
@@ -63,6 +103,18 @@ QString SettingsFilePath(const QString& folder, const QString& fileName) {
     return EntryIgnoringCase(folder, fileName, QDir::AllEntries | QDir::System);
 }
 
+QString SettingsFileName(const QString& path) {
+    const QFileInfo entry(path);
+    const QString realFolder = QFileInfo(entry.path()).canonicalFilePath();
+    QString name = realFolder.isEmpty() ? path : QDir(realFolder).filePath(entry.fileName());
+    if (entry.isSymLink()) {
+        const QString target = entry.canonicalFilePath();
+        name += QStringLiteral(" (a link to %1)")
+                    .arg(target.isEmpty() ? entry.symLinkTarget() : target);
+    }
+    return QDir::toNativeSeparators(name);
+}
+
 SettingsFileContent ReadSettingsFile(const QString& path) {
     const QByteArray nativePath = QFile::encodeName(path);
     // Looked at before opening, so that no device or FIFO is ever opened; checked again on the
@@ -73,7 +125,7 @@ SettingsFileContent ReadSettingsFile(const QString& path) {
 
     const int descriptor =
         ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) return failedWith(errno);
+    if (descriptor < 0) return failedWith(errno, &status);
     SettingsFileContent content;
     if (::fstat(descriptor, &status) != 0) {
         content = failedWith(errno);
@@ -86,6 +138,22 @@ SettingsFileContent ReadSettingsFile(const QString& path) {
     }
     ::close(descriptor);
     return content;
+}
+
+bool StartsWithByteOrderMark(const QByteArray& bytes) {
+    return std::any_of(
+        std::begin(kByteOrderMarks), std::end(kByteOrderMarks),
+        [&bytes](const ByteOrderMark& mark) { return bytes.startsWith(mark.bytes); });
+}
+
+QString SettingsText(const SettingsFileContent& content, QStringConverter::Encoding unmarked) {
+    QStringConverter::Encoding encoding = unmarked;
+    if (content.mark == Mark::Utf16LittleEndian) encoding = QStringConverter::Utf16LE;
+    if (content.mark == Mark::Utf16BigEndian) encoding = QStringConverter::Utf16BE;
+    // The mark is gone already; a second one stays in the text, as it stands in the file.
+    QStringDecoder decoder(
+        encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(content.bytes);
 }
 
 }  // namespace bankdir

@@ -1,14 +1,14 @@
 #include "startup/SingleInstance.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <memory>
+
+#include "startup/PrivateFolder.h"
 
 namespace bankdir {
 
@@ -18,31 +18,13 @@ QString userId() {
     return QString::number(::geteuid());
 }
 
-// <temporary folder>/<program>-<uid>, made if need be. Used only when it is a folder (not a
-// link) that this user owns; it is then kept at mode 0700, so no one else can put a lock there.
-QString privateTemporaryFolder() {
-    QString folder =
-        QDir(QDir::tempPath()).filePath(QCoreApplication::applicationName() + u'-' + userId());
-    const QByteArray path = QFile::encodeName(folder);
-    ::mkdir(path.constData(), S_IRWXU);  // an existing one is checked below
-    struct stat status {};
-    if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) ||
-        status.st_uid != ::geteuid()) {
-        return {};
-    }
-    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::chmod(path.constData(), S_IRWXU) != 0) {
-        return {};
-    }
-    return folder;
-}
-
 // Empty text when no folder can be had.
 QString lockFolder() {
     QString chosen = qEnvironmentVariable("ABANKING_LOCK_DIR");
     if (!chosen.isEmpty()) return chosen;
     QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return runtime;
-    return privateTemporaryFolder();
+    return UsersTemporaryFolder(QCoreApplication::applicationName());
 }
 
 }  // namespace

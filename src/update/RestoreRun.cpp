@@ -9,6 +9,7 @@
 #include "history/StateFolder.h"
 #include "history/TableBackup.h"
 #include "startup/Globals.h"
+#include "startup/HeldMessages.h"
 #include "startup/MessageBox.h"
 #include "startup/ServerConnections.h"
 #include "startup/ServerSettings.h"
@@ -101,13 +102,12 @@ int RunRestore(const RestoreOptions& options, QTextStream& out) {
         } else {
             terminal->startCompany(static_cast<int>(i + 1), static_cast<int>(backups.files.size()),
                                    entry.database);
-            bool shown = false;
+            HeldMessages companyMessages(true);
             QString safetyBackup;
             try {
                 entry.database = RestorableDatabase(file, databases);
                 CheckedBankTable(entry.database);
                 if (const auto failure = OpenCompanyConnection(server, entry.database)) {
-                    shown = true;  // OpenCompanyConnection has shown it
                     if (db::IsServerUnreachable(*failure))
                         notAttempted = QStringLiteral("server unreachable");
                     throw *failure;
@@ -122,7 +122,7 @@ int RunRestore(const RestoreOptions& options, QTextStream& out) {
             } catch (const db::Error& failure) {
                 entry.outcome = QStringLiteral("failed");
                 entry.error = failure.description();
-                if (!shown) Fail(entry.error);
+                companyMessages.drop();  // its result line tells the failure
             }
             // A failure after the backup was written leaves it, and the rows it holds, as they are.
             if (!safetyBackup.isEmpty() && QFileInfo::exists(safetyBackup))

@@ -8,6 +8,7 @@
 #include "history/BackupRuns.h"
 #include "history/StateFolder.h"
 #include "startup/Globals.h"
+#include "startup/HeldMessages.h"
 #include "startup/MessageBox.h"
 #include "startup/MessageTexts.h"
 #include "startup/ServerConnections.h"
@@ -163,7 +164,8 @@ RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options
         try {
             source = ReadSourceDirectory(window.serverName());
         } catch (const db::Error& unreadable) {
-            ReportReplaceFailure(unreadable.description());
+            // Without a person, the result lines tell it.
+            if (!options.unattended) ReportReplaceFailure(unreadable.description());
             AddNotAttempted(summary, companies, 0, unreadable.description());
             recordFrom(0);
             window.EnableButtons(true);
@@ -181,8 +183,13 @@ RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options
             const std::size_t first = summary.companies.size();
             terminal->startCompany(static_cast<int>(i + 1), static_cast<int>(companies.size()),
                                    CompanyLabel(companies[i]));
-            summary.companies.push_back(
-                ProcessCompany(window, source, replace, companies[i], &serverUnreachable));
+            {
+                HeldMessages companyMessages(options.unattended);
+                summary.companies.push_back(
+                    ProcessCompany(window, source, replace, companies[i], &serverUnreachable));
+                if (summary.companies.back().outcome == CompanyResult::Outcome::Failed)
+                    companyMessages.drop();  // its result line tells the failure
+            }
             if (serverUnreachable)
                 AddNotAttempted(summary, companies, i + 1, QStringLiteral("server unreachable"));
             recordFrom(first);

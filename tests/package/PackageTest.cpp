@@ -4,22 +4,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "PackageFile.h"
 #include "support/Process.h"
-#include "support/TestServer.h"
 
 // The Debian package that CTest builds before these tests (cpack -G DEB), checked with Debian's
-// own tools and then unpacked into a scratch root and run from there.
+// own tools and unpacked into a scratch folder.
 namespace {
 
+using packagetest::kPackage;
 using testsupport::Finished;
 using testsupport::runProgram;
 
-const QString kPackage = QStringLiteral(ABANKING_TEST_PACKAGE_DIR
-                                        "/abanking-update_" ABANKING_TEST_VERSION "_amd64.deb");
 const QString kProgramFolder = QStringLiteral("usr/lib/abanking-update");
-const QString kSettingsFolder = QStringLiteral("etc/abanking-update");
 
 // Standard output of a tool that must succeed.
 QByteArray outputOf(const QString& program, const QStringList& arguments) {
@@ -101,26 +101,25 @@ TEST_F(PackageTest, HoldsEachFileWhereItBelongs) {
         {"./usr/bin/abanking-update",
          "lrwxrwxrwx root/root -> ../lib/abanking-update/abanking-update"},
         {"./usr/lib/abanking-update/DATA", "lrwxrwxrwx root/root -> /etc/abanking-update"},
-        // Passwords: not readable by others; postinst gives the group.
-        {"./etc/abanking-update/logins.ini", "-rw-r----- root/root"},
-        {"./etc/abanking-update/Server.ini", "-rw-r----- root/root"},
+        // The settings' defaults hold passwords: not readable by others. postinst copies them
+        // to /etc/abanking-update for the program's group.
+        {"./usr/share/abanking-update/logins.ini", "-rw-r----- root/root"},
+        {"./usr/share/abanking-update/Server.ini", "-rw-r----- root/root"},
         {"./usr/share/applications/abanking-update.desktop", "-rw-r--r-- root/root"},
         {"./usr/share/icons/hicolor/scalable/apps/abanking-update.svg", "-rw-r--r-- root/root"},
         {"./usr/share/icons/hicolor/16x16/apps/abanking-update.png", "-rw-r--r-- root/root"},
         {"./usr/share/icons/hicolor/48x48/apps/abanking-update.png", "-rw-r--r-- root/root"},
         {"./usr/share/icons/hicolor/256x256/apps/abanking-update.png", "-rw-r--r-- root/root"},
         {"./usr/share/man/man1/abanking-update.1.gz", "-rw-r--r-- root/root"},
+        {"./usr/share/doc/abanking-update/README.md.gz", "-rw-r--r-- root/root"},
         {"./usr/share/doc/abanking-update/copyright", "-rw-r--r-- root/root"},
         {"./usr/share/doc/abanking-update/changelog.gz", "-rw-r--r-- root/root"},
     };
     for (const auto& [path, description] : expected) EXPECT_EQ(entries.value(path), description);
-    for (const QString& path : entries.keys()) {
-        EXPECT_TRUE(path == u"./" || path.startsWith(u"./usr/") || path.startsWith(u"./etc/"))
-            << path.toStdString();
-    }
-    // dpkg keeps an administrator's changes to these files across upgrades.
-    EXPECT_EQ(outputOf("dpkg-deb", {"--info", kPackage, "conffiles"}),
-              "/etc/abanking-update/Server.ini\n/etc/abanking-update/logins.ini\n");
+    for (const QString& path : entries.keys())
+        EXPECT_TRUE(path == u"./" || path.startsWith(u"./usr/")) << path.toStdString();
+    // No conffiles: an upgrade would stop at dpkg's question about an edited one.
+    EXPECT_FALSE(outputOf("dpkg-deb", {"--info", kPackage}).contains(" conffiles"));
 }
 
 TEST_F(PackageTest, LintianFindsNoErrorAndNoWarning) {
@@ -159,53 +158,124 @@ TEST_F(PackageTest, UnpackedFilesAreWhatDesktopsAndManExpect) {
     EXPECT_FALSE(sections.contains(".debug_"));
 }
 
-class UnpackedProgramTest : public PackageTest {
-  protected:
-    void TearDown() override {
-        testsupport::runSql("QWKEYDBKO50", "DELETE FROM PCOMPANY;");
-        testsupport::dropDatabase(kCompany);
+// The manual page as man shows it, each section's text under its heading ("SYNOPSIS"), without
+// hyphenation and on lines long enough for any path.
+QMap<QString, QString> manualSections(const QString& page) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("MANWIDTH", "250");
+    const Finished manual = runProgram(
+        "man", {"--no-hyphenation", "--no-justification", "--local-file", page}, environment);
+    EXPECT_EQ(manual.status, 0) << testing::PrintToString(manual);
+    QMap<QString, QString> sections;
+    QString heading;
+    for (const QString& line : QString::fromUtf8(manual.out).split(u'\n')) {
+        if (!line.isEmpty() && !line.front().isSpace()) {
+            heading = line.trimmed();
+        } else {
+            sections[heading] += line.trimmed() + u'\n';
+        }
     }
+    return sections;
+}
 
-    // The program through its link in usr/bin, without a display and with a lock of its own.
-    Finished runUnpacked(const QStringList& arguments) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(name);
-        environment.insert("ABANKING_LOCK_DIR", lockDir_.path());
-        return runProgram(inRoot("usr/bin/abanking-update"), arguments, environment);
+TEST_F(PackageTest, ManualPageShowsEveryFormOfTheCommandAndTheInstalledDocuments) {
+    unpack();
+    const QMap<QString, QString> sections =
+        manualSections(inRoot("usr/share/man/man1/abanking-update.1.gz"));
+    const QString help =
+        QString::fromUtf8(outputOf(inRoot(kProgramFolder + "/abanking-update"), {"--help"}));
+    const QRegularExpression longOption("--[a-z][a-z-]*");
+    QStringList options;
+    for (const QRegularExpressionMatch& option : longOption.globalMatch(help))
+        options << option.captured();
+    EXPECT_GE(options.size(), 7) << help.toStdString();
+    for (const QString& option : options)
+        EXPECT_TRUE(sections["SYNOPSIS"].contains(option))
+            << option.toStdString() << " missing in\n"
+            << sections["SYNOPSIS"].toStdString();
+
+    // The documents it names are installed, the README among them.
+    const QString readme = QStringLiteral("/usr/share/doc/abanking-update/README.md.gz");
+    EXPECT_TRUE(sections["FILES"].contains(readme)) << sections["FILES"].toStdString();
+    EXPECT_TRUE(sections["SEE ALSO"].contains(readme)) << sections["SEE ALSO"].toStdString();
+    const QRegularExpression document("/usr/share/doc/abanking-update/[^\\s,)]*");
+    for (const QString& section : sections) {
+        for (const QRegularExpressionMatch& named : document.globalMatch(section)) {
+            EXPECT_TRUE(QFileInfo(inRoot(named.captured().mid(1))).isFile())
+                << named.captured().toStdString();
+        }
     }
+}
 
-    const QString kCompany = QStringLiteral("QWKO50PKG01");
-    QTemporaryDir lockDir_;
+// The first line of a gzip-compressed file.
+QString firstLineOf(const QString& compressed) {
+    return QString::fromUtf8(outputOf("gzip", {"--decompress", "--stdout", compressed}))
+        .section(u'\n', 0, 0);
+}
+
+TEST_F(PackageTest, ProgramPackageChangelogAndManualPageSayTheSameVersion) {
+    unpack();
+    const QString version = controlFields()["Version"];
+    EXPECT_EQ(version, ABANKING_TEST_VERSION);
+    EXPECT_EQ(
+        QString::fromUtf8(outputOf(inRoot(kProgramFolder + "/abanking-update"), {"--version"})),
+        "abanking-update " + version + "\n");
+    EXPECT_TRUE(firstLineOf(inRoot("usr/share/doc/abanking-update/changelog.gz"))
+                    .startsWith("abanking-update (" + version + ") "));
+    EXPECT_TRUE(firstLineOf(inRoot("usr/share/man/man1/abanking-update.1.gz"))
+                    .contains("\"abanking-update " + version + "\""));
+}
+
+// scripts/package.sh configures the build so: the program, its icons and documents, and the
+// package, without a test or a benchmark to compile.
+TEST(PackageBuild, WithoutTestsThereIsNoTestOrBenchmarkToBuild) {
+    QTemporaryDir build;
+    const Finished configured = runProgram(
+        "cmake", {"-S", ABANKING_TEST_SOURCE_DIR, "-B", build.path(), "-DBUILD_TESTING=OFF"});
+    ASSERT_EQ(configured.status, 0) << testing::PrintToString(configured);
+    const QString targets =
+        QString::fromUtf8(outputOf("cmake", {"--build", build.path(), "--target", "help"}));
+    for (const char* target : {"... abanking-update\n", "... package\n", "... application_icons\n",
+                               "... compressed_docs\n"})
+        EXPECT_TRUE(targets.contains(target)) << target;
+    for (const char* target : {"test_", "_bench", "bankdir_test_support"})
+        EXPECT_FALSE(targets.contains(target)) << target << " in\n" << targets.toStdString();
+}
+
+// cpack's own version options would give the package a version that neither the program nor
+// the changelog has: refused, and no package is made.
+struct VersionOption {
+    const char* name;
+    QStringList arguments;
 };
 
-TEST_F(UnpackedProgramTest, AnswersAndRunsUnattendedWithTheSettingsOfItsEtcTree) {
-    unpack();
-    const Finished version = runUnpacked({"--version"});
-    EXPECT_EQ(version.status, 0) << testing::PrintToString(version);
-    EXPECT_EQ(version.out, "abanking-update " ABANKING_TEST_VERSION "\n");
-    const Finished help = runUnpacked({"--help"});
-    EXPECT_EQ(help.status, 0) << testing::PrintToString(help);
-    EXPECT_TRUE(help.out.contains("--unattended"));
-
-    // DATA names the installed /etc/abanking-update; here it names the unpacked one instead.
-    const QString data = inRoot(kProgramFolder + "/DATA");
-    ASSERT_TRUE(QFile::remove(data));
-    ASSERT_TRUE(QFile::link(inRoot(kSettingsFolder), data));
-    QFile serverIni(inRoot(kSettingsFolder + "/Server.ini"));
-    ASSERT_TRUE(serverIni.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    serverIni.write("ServerName=" + testsupport::serverHost().toLatin1() + "\r\n");
-    serverIni.close();
-    ASSERT_TRUE(QFile::copy(testsupport::testDataPath("ABANKING.mdb"),
-                            inRoot(kProgramFolder + "/ABANKING.mdb")));
-    testsupport::createCompanyDatabase(kCompany);
-    testsupport::runSql("QWKEYDBKO50",
-                        "DELETE FROM PCOMPANY; INSERT INTO PCOMPANY VALUES ('PKG01', 'T');");
-
-    const Finished run = runUnpacked({"--unattended"});
-    EXPECT_EQ(run.status, 0) << testing::PrintToString(run);
-    EXPECT_EQ(run.out, "QWKO50PKG01 replaced 4000 rows\n");
-    EXPECT_EQ(testsupport::abankingRows(kCompany).size(), 4000u);
+void PrintTo(const VersionOption& option, std::ostream* out) {
+    *out << option.name;
 }
+
+class OtherPackageVersionTest : public testing::TestWithParam<VersionOption> {};
+
+TEST_P(OtherPackageVersionTest, IsRefused) {
+    QTemporaryDir output;
+    const Finished cpack = runProgram(
+        ABANKING_TEST_CPACK,
+        QStringList{"-G", "DEB", "--config", ABANKING_TEST_CPACK_CONFIG, "-B", output.path()} +
+            GetParam().arguments);
+    EXPECT_NE(cpack.status, 0) << testing::PrintToString(cpack);
+    EXPECT_TRUE((cpack.out + cpack.err).contains("packaging/changelog"))
+        << testing::PrintToString(cpack);
+    EXPECT_TRUE(QDir(output.path()).entryList({"*.deb"}).isEmpty());
+}
+
+const VersionOption kVersionOptions[] = {
+    {"PackageVersionOption", {"-R", "9.9.9"}},
+    {"PackageVersionVariable", {"-D", "CPACK_PACKAGE_VERSION=9.9.9"}},
+    {"DebianVersionVariable", {"-D", "CPACK_DEBIAN_PACKAGE_VERSION=9.9.9"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Options, OtherPackageVersionTest, testing::ValuesIn(kVersionOptions),
+                         [](const testing::TestParamInfo<VersionOption>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
 
 }  // namespace

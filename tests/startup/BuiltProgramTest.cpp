@@ -1,95 +1,34 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 #include <chrono>
-#include <functional>
-#include <memory>
-#include <vector>
 
-#include "program/ProgramFixture.h"
+#include "BuiltProgramFixture.h"
 #include "support/FrozenPooler.h"
 #include "support/TestServer.h"
 
 namespace {
 
-// The program as the build leaves it, beside its DATA folder.
-const QString kBuiltProgram = QStringLiteral(ABANKING_PROGRAM);
-
-QString builtLoginSettings() {
-    return QFileInfo(kBuiltProgram).dir().filePath("DATA/logins.ini");
-}
+using startuptest::BuiltProgramTest;
+using startuptest::kBuiltProgram;
+using testsupport::Finished;
 
 TEST(BuiltProgram, LoginSettingsFileIsReadableByItsOwnerOnly) {
     struct stat status {};
-    ASSERT_EQ(::stat(QFile::encodeName(builtLoginSettings()).constData(), &status), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(kBuiltProgram).dir().filePath("DATA/logins.ini"))
+                         .constData(),
+                     &status),
+              0);
     EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
-
-// A copy of the built program in a program folder of the test's own, with the built
-// DATA/logins.ini and a Server.ini naming the test server.
-class BuiltProgramTest : public testing::Test {
-  protected:
-    void SetUp() override {
-        const QDir program(folder_.path());
-        ASSERT_TRUE(folder_.isValid() && lockDir_.isValid() && runtimeDir_.isValid() &&
-                    program.mkdir("DATA"));
-        ASSERT_TRUE(QFile::copy(kBuiltProgram, program.filePath("abanking-update")));
-        ASSERT_TRUE(QFile::copy(builtLoginSettings(), program.filePath("DATA/logins.ini")));
-        QFile serverIni(program.filePath("DATA/Server.ini"));
-        ASSERT_TRUE(serverIni.open(QIODevice::WriteOnly));
-        serverIni.write(programtest::ServerNameLine());
-    }
-
-    void TearDown() override {
-        for (const auto& process : processes_) {
-            process->kill();
-            process->waitForFinished(60'000);
-        }
-    }
-
-    // Starts the program, with environment added to the test's own; it is ended, if need be,
-    // when the test ends. inChild runs in the new process before the program starts.
-    QProcess& start(const QStringList& arguments, const QProcessEnvironment& added = {},
-                    const std::function<void()>& inChild = {}) {
-        auto& process = processes_.emplace_back(std::make_unique<QProcess>());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("ABANKING_LOCK_DIR", lockDir_.path());
-        // As on a desktop; without it the toolkit warns on standard error.
-        environment.insert("XDG_RUNTIME_DIR", runtimeDir_.path());
-        environment.insert(added);
-        process->setProcessEnvironment(environment);
-        if (inChild) process->setChildProcessModifier(inChild);
-        process->start(QDir(folder_.path()).filePath("abanking-update"), arguments);
-        EXPECT_TRUE(process->waitForStarted(60'000));
-        return *process;
-    }
-
-    // Waits (boundedly) until the instance process holds the program's lock.
-    bool waitForLock(const QProcess& process) const {
-        const QString lock =
-            QDir(lockDir_.path())
-                .filePath(QStringLiteral("abanking-update-%1.lock").arg(::geteuid()));
-        for (int attempt = 0; attempt < 3000 && process.state() == QProcess::Running; ++attempt) {
-            if (QFileInfo(lock).size() > 0) return true;
-            QThread::msleep(20);
-        }
-        return false;
-    }
-
-    QTemporaryDir folder_;
-    QTemporaryDir lockDir_;
-    QTemporaryDir runtimeDir_;
-    std::vector<std::unique_ptr<QProcess>> processes_;
-};
 
 // The soft and hard core-file limits of process pid, as /proc shows them.
 QStringList coreFileLimits(qint64 pid) {
@@ -123,6 +62,70 @@ TEST_F(BuiltProgramTest, SecondUnattendedStartSaysAnotherRunIsInProgress) {
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
+// A core handler that core_pattern pipes to would get the process's memory despite the zero
+// core-file limit, and so could any process of the same user: the program is not dumpable.
+TEST_F(BuiltProgramTest, ProcessesOfTheSameUserCannotReadItsMemory) {
+    shareWithOtherUser();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (const char* file : {"logins.ini", "Server.ini"}) {
+        ASSERT_EQ(::chown(QFile::encodeName(QDir(settingsFolder()).filePath(file)).constData(),
+                          startuptest::kOtherUserId, startuptest::kOtherUserId),
+                  0);
+    }
+    QProcess& window = startAsOtherUser({});
+    ASSERT_TRUE(waitForLock(window, lockDir_.path(), startuptest::kOtherUserId))
+        << window.readAllStandardError().toStdString();
+
+    const QString memory = QStringLiteral("/proc/%1/environ").arg(window.processId());
+    const Finished peek = testsupport::runProgram("setpriv", asOtherUser("cat", {memory}));
+    EXPECT_NE(peek.status, 0) << testing::PrintToString(peek);
+    EXPECT_EQ(peek.out, "");
+    EXPECT_TRUE(peek.err.contains("Permission denied")) << peek.err.toStdString();
+}
+
+// Under "su -" or cron there is no XDG_RUNTIME_DIR: the program picks a folder of the user's own
+// without a word (Qt would warn into the cron mail) and keeps its lock there.
+TEST_F(BuiltProgramTest, WithoutRuntimeFolderItRunsSilentlyWithTheLockInAFolderOfTheUsersOwn) {
+    QTemporaryDir temporary;
+    QProcessEnvironment noRuntimeFolder = environment();
+    noRuntimeFolder.remove("XDG_RUNTIME_DIR");
+    noRuntimeFolder.remove("ABANKING_LOCK_DIR");
+    noRuntimeFolder.insert("TMPDIR", temporary.path());
+    QProcess& first = start({}, noRuntimeFolder);
+    const QString ownFolder =
+        QDir(temporary.path()).filePath(QStringLiteral("abanking-update-%1").arg(::geteuid()));
+    ASSERT_TRUE(waitForLock(first, ownFolder, ::geteuid()))
+        << first.readAllStandardError().toStdString();
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(ownFolder).constData(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+
+    const Finished second = run({"--unattended"}, noRuntimeFolder);
+    EXPECT_EQ(second.status, 2);
+    EXPECT_EQ(second.err, "abanking-update: another run is in progress\n");
+
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(60'000));
+    EXPECT_EQ(first.readAllStandardError().toStdString(), "");
+}
+
+// unixODBC's text names a library that is not there; the program adds what it means.
+TEST_F(BuiltProgramTest, WithoutADriverNamedSqlServerTheStartSaysSoAndWhereToReadHow) {
+    QTemporaryDir noDrivers;
+    QProcessEnvironment environment = this->environment();
+    environment.insert("ODBCSYSINI", noDrivers.path());
+    const Finished finished = run({"--unattended"}, environment);
+    EXPECT_EQ(finished.status, 2);
+    EXPECT_EQ(finished.out, "");
+    EXPECT_EQ(finished.err.toStdString(),
+              "abanking-update: Run-time error '-2147467259':  [unixODBC][Driver Manager]Can't "
+              "open lib 'SQL Server' : file not found. No ODBC driver is registered under the "
+              "name \"SQL Server\"; README.md (/usr/share/doc/abanking-update/README.md.gz "
+              "when installed), step 2 \"Register an ODBC driver as SQL Server\", says how to "
+              "register FreeTDS's or Microsoft's.\n");
+}
+
 // --restore runs after start-up, without a window or a person: an empty run folder is nothing to
 // restore, told on standard error, with status 2.
 TEST_F(BuiltProgramTest, RestoreOfAnEmptyRunFolderSaysSoAndEndsWithStatus2) {
@@ -141,10 +144,10 @@ TEST_F(BuiltProgramTest, RestoreOfAnEmptyRunFolderSaysSoAndEndsWithStatus2) {
 // refused with status 2.
 TEST_F(BuiltProgramTest, ListRunsReadsOnlyTheStateFolder) {
     QTemporaryDir state;
-    QProcessEnvironment added;
-    added.insert("XDG_STATE_HOME", state.path());
-    added.insert("QT_QPA_PLATFORM", "");
-    QProcess& empty = start({"--list-runs"}, added);
+    QProcessEnvironment environment = this->environment();
+    environment.insert("XDG_STATE_HOME", state.path());
+    environment.insert("QT_QPA_PLATFORM", "");
+    QProcess& empty = start({"--list-runs"}, environment);
     ASSERT_TRUE(empty.waitForFinished(60'000));
     EXPECT_EQ(empty.exitCode(), 0);
     EXPECT_EQ(empty.readAllStandardOutput().toStdString(),
@@ -152,7 +155,7 @@ TEST_F(BuiltProgramTest, ListRunsReadsOnlyTheStateFolder) {
 
     ASSERT_TRUE(QDir().mkpath(state.filePath("abanking-update")));
     ASSERT_EQ(::chmod(QFile::encodeName(state.filePath("abanking-update")).constData(), 0777), 0);
-    QProcess& refused = start({"--list-runs"}, added);
+    QProcess& refused = start({"--list-runs"}, environment);
     ASSERT_TRUE(refused.waitForFinished(60'000));
     EXPECT_EQ(refused.exitCode(), 2);
     EXPECT_EQ(refused.readAllStandardOutput().toStdString(), "");
@@ -162,8 +165,8 @@ TEST_F(BuiltProgramTest, ListRunsReadsOnlyTheStateFolder) {
 }
 
 // Under a file-size limit (ulimit -f) a backup larger than the limit is a failed write like a full
-// disk: that company fails with a message and keeps its rows, no partial file stays behind, and
-// the run goes on with the next company.
+// disk: that company fails, told once in its result line, and keeps its rows, no partial file
+// stays behind, and the run goes on with the next company.
 TEST_F(BuiltProgramTest, AFileSizeLimitFailsOneCompanyAndTheRunGoesOn) {
     testsupport::CsvTable large =
         testsupport::readCsvFile(testsupport::testDataPath("ABANKING.csv"));
@@ -174,13 +177,13 @@ TEST_F(BuiltProgramTest, AFileSizeLimitFailsOneCompanyAndTheRunGoesOn) {
                         "DELETE FROM PCOMPANY; INSERT INTO PCOMPANY (cp_keyid, cp_kind) VALUES "
                         "('B0030', 'T'), ('B0031', 'T');");
     ASSERT_TRUE(QFile::copy(testsupport::testDataPath("ABANKING_numeric.mdb"),
-                            QDir(folder_.path()).filePath("ABANKING.mdb")));
+                            QDir(programFolder()).filePath("ABANKING.mdb")));
     QTemporaryDir state;
-    QProcessEnvironment added;
-    added.insert("XDG_STATE_HOME", state.path());
+    QProcessEnvironment environment = this->environment();
+    environment.insert("XDG_STATE_HOME", state.path());
 
-    QProcess& process = start({"--unattended"}, added, [] {
-        const rlimit small{64 * 1024, 64 * 1024};
+    QProcess& process = start({"--unattended"}, environment, [] {
+        const rlimit small{rlim_t{64} * 1024, rlim_t{64} * 1024};
         ::setrlimit(RLIMIT_FSIZE, &small);
     });
     ASSERT_TRUE(process.waitForFinished(120'000));
@@ -194,7 +197,7 @@ TEST_F(BuiltProgramTest, AFileSizeLimitFailsOneCompanyAndTheRunGoesOn) {
     EXPECT_TRUE(lines[0].startsWith("QWKO50B0030 failed: Cannot write the file "));
     EXPECT_TRUE(lines[0].endsWith("/QWKO50B0030.csv: File too large")) << lines[0].toStdString();
     EXPECT_EQ(lines[1], "QWKO50B0031 replaced 5 rows");
-    EXPECT_TRUE(err.contains("QWKO50B0030.csv: File too large")) << err.toStdString();
+    EXPECT_FALSE(err.contains("QWKO50B0030.csv: File too large")) << err.toStdString();
     EXPECT_EQ(testsupport::abankingRows("QWKO50B0030").size(), large.size() - 1);
     QStringList temporary;
     for (QDirIterator files(state.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -210,7 +213,7 @@ TEST_F(BuiltProgramTest, AFileSizeLimitFailsOneCompanyAndTheRunGoesOn) {
 // login gives up at LoginTimeLimit, whatever the driver or the pooler would wait, and the start
 // fails with status 2 instead of hanging.
 TEST_F(BuiltProgramTest, AStartAgainstAServerThatDoesNotAnswerFailsAtTheLoginTimeOut) {
-    QFile serverIni(QDir(folder_.path()).filePath("DATA/Server.ini"));
+    QFile serverIni(QDir(settingsFolder()).filePath("Server.ini"));
     ASSERT_TRUE(serverIni.open(QIODevice::Append));
     serverIni.write("LoginTimeLimit=2\r\n");
     serverIni.close();

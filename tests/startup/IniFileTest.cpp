@@ -5,16 +5,27 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
 #include <future>
 
+#include "StartupFixture.h"
 #include "startup/IniFile.h"
 #include "startup/SettingsFile.h"
 
 namespace {
 
 using bankdir::GetIniValue;
+using startuptest::Utf16File;
+
+QByteArray littleEndian(const char* text) {
+    return Utf16File(QStringConverter::Utf16LE, QString::fromLatin1(text));
+}
+
+QByteArray bigEndian(const char* text) {
+    return Utf16File(QStringConverter::Utf16BE, QString::fromLatin1(text));
+}
 
 struct IniCase {
     const char* name;
@@ -84,6 +95,20 @@ const IniCase kIniCases[] = {
     {"EmptyFile", "", "ServerName", ""},
     {"ByteOrderMarkSkipped", "\xEF\xBB\xBFServerName=abc\r\n", "ServerName", "ABC"},
     {"ByteOrderMarkOnlyAtTheStart", "UserId=u\r\n\xEF\xBB\xBFServerName=abc\r\n", "ServerName", ""},
+    // Saved as "Unicode" by Windows Notepad: UTF-16 with a byte-order mark, in either order.
+    {"Utf16LittleEndian", littleEndian("UserId=u\r\nserverName=host\\inst\r\n"), "ServerName",
+     "HOST\\INST"},
+    {"Utf16BigEndian", bigEndian("servername=host\\inst\r\n"), "ServerName", "HOST\\INST"},
+    {"Utf16LineFeeds", littleEndian("UserId=u\nPassWord=p\\w\n"), "PassWord", "P\\W"},
+    {"Utf16OtherLettersKept", littleEndian("ServerName=\xe9t\xe9\r\n"), "ServerName", "\xe9T\xe9"},
+    {"Utf16SectionHeaderEndsSearch", bigEndian("[Server]\r\nServerName=A\r\n"), "ServerName", ""},
+    {"Utf16WithoutMarkIsNoText", littleEndian("ServerName=abc\r\n").mid(2), "ServerName", ""},
+    // A second mark stays part of the first line, which then names no key.
+    {"SecondMarkHidesTheFirstLine", "\xEF\xBB\xBF\xEF\xBB\xBFServerName=abc\r\nUserId=u\r\n",
+     "ServerName", ""},
+    {"SecondMarkKeepsLaterLines", "\xEF\xBB\xBF\xEF\xBB\xBFServerName=abc\r\nUserId=u\r\n",
+     "UserId", "U"},
+    {"SecondUtf16Mark", "\xFF\xFE" + littleEndian("ServerName=abc\r\n"), "ServerName", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, GetIniValueTest, testing::ValuesIn(kIniCases),
@@ -197,6 +222,28 @@ TEST(GetIniValue, FileOfExactlyTheLargestSizeIsRead) {
     ASSERT_TRUE(QFile::resize(path, bankdir::kLargestSettingsFile));
     EXPECT_EQ(GetIniValue("ServerName", "Server.ini", folder.path()), "ABC");
     EXPECT_EQ(bankdir::IniFileProblem("Server.ini", folder.path()), QString());
+}
+
+// The installed program reads its settings through the link DATA -> /etc/abanking-update; what
+// the operator must look at is the real file.
+TEST(IniFileProblem, NamesTheRealFileBehindTheLinks) {
+    QTemporaryDir root;
+    const QDir top(root.path());
+    ASSERT_TRUE(top.mkpath("etc/abanking-update/Server.ini") && top.mkdir("program"));
+    ASSERT_TRUE(QFile::link(top.filePath("etc/abanking-update"), top.filePath("program/DATA")));
+    const QString realFolder = QFileInfo(top.filePath("etc/abanking-update")).canonicalFilePath();
+
+    const QString problem = bankdir::IniFileProblem(
+        "Server.ini", bankdir::SettingsFolder(top.filePath("program"), "data"));
+    EXPECT_TRUE(problem.startsWith("The settings file " + realFolder +
+                                   "/Server.ini is unreadable: it is not a regular file."))
+        << problem.toStdString();
+
+    ASSERT_TRUE(top.rmdir("etc/abanking-update/Server.ini"));
+    ASSERT_TRUE(QFile::link("/dev/zero", top.filePath("etc/abanking-update/Server.ini")));
+    EXPECT_TRUE(bankdir::IniFileProblem("Server.ini", top.filePath("program/DATA"))
+                    .startsWith("The settings file " + realFolder +
+                                "/Server.ini (a link to /dev/zero) is unreadable"));
 }
 
 TEST(IniFileProblem, MissingFileIsNoProblem) {

@@ -5,12 +5,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "StartupFixture.h"
 #include "db/Error.h"
 #include "startup/PlainIniFile.h"
 
 namespace {
 
 using bankdir::PlainIniFile;
+using startuptest::Utf16File;
+
+// A login settings file as Windows Notepad saves "Unicode" text, CRLF line ends and all.
+const QString kUnicodeLogins =
+    QString::fromUtf8("[defaultlogin]\r\nlogin=KOS\r\nPassword=a\\b \xE5\xAF\x86\xE7\xA2\xBC\r\n");
 
 // Writes content as the file logins.ini of a folder of its own.
 class PlainIniFileTest : public testing::Test {
@@ -79,6 +85,12 @@ const ValueCase kValueCases[] = {
     {"FirstOfEqualSettingsCounts", "[S]\nLogin=A\nLogin=B\n", "S", "Login", "A"},
     {"SettingOfOtherSectionNotSeen", "[A]\nLogin=A\n[B]\nPassword=B\n", "B", "Login", ""},
     {"CommentsAndBlankLinesSkipped", "; c\n# c\n\n[S]\n  ; Login=X\nLogin=Y\n", "S", "Login", "Y"},
+    {"Utf16LittleEndian", Utf16File(QStringConverter::Utf16LE, kUnicodeLogins), "DefaultLogin",
+     "Password", QString::fromUtf8("a\\b \xE5\xAF\x86\xE7\xA2\xBC")},
+    {"Utf16BigEndian", Utf16File(QStringConverter::Utf16BE, kUnicodeLogins), "DefaultLogin",
+     "Password", QString::fromUtf8("a\\b \xE5\xAF\x86\xE7\xA2\xBC")},
+    {"Utf16LoginOfTheSection", Utf16File(QStringConverter::Utf16LE, kUnicodeLogins), "DefaultLogin",
+     "Login", "KOS"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlainIniValueTest, testing::ValuesIn(kValueCases),

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 
 #include "ServerLogins.h"
 #include "StartupFixture.h"
@@ -120,6 +121,8 @@ struct DefaultLoginCase {
     QByteArray settingsLines;         // of Server.ini, below the ServerName line
     QString startLogin;               // login the server sees on ServerConnection
     bool builtIn;
+    // Both files in UTF-16 of this byte order, as Windows Notepad saves "Unicode"; else UTF-8.
+    std::optional<QStringConverter::Encoding> utf16 = std::nullopt;
 };
 
 void PrintTo(const DefaultLoginCase& c, std::ostream* out) {
@@ -138,12 +141,13 @@ class DefaultLoginTest : public ServerConnectionTest,
 TEST_P(DefaultLoginTest, ComesFromTheLoginSettingsFileAsWritten) {
     const DefaultLoginCase& c = GetParam();
     const bankdir::LoginPair builtIn = bankdir::BuiltInLogin();
-    writeDataFile("logins.ini", ("[DefaultLogin]\r\nLogin=" + c.defaultLogin.login +
-                                 "\r\nPassword=" + c.defaultLogin.password +
-                                 "\r\n\r\n[BuiltInLogin]\r\nLogin=" + builtIn.login +
-                                 "\r\nPassword=" + builtIn.password + "\r\n")
-                                    .toUtf8());
-    writeServerIni(ServerNameLine() + c.settingsLines);
+    const QString logins = "[DefaultLogin]\r\nLogin=" + c.defaultLogin.login +
+                           "\r\nPassword=" + c.defaultLogin.password +
+                           "\r\n\r\n[BuiltInLogin]\r\nLogin=" + builtIn.login +
+                           "\r\nPassword=" + builtIn.password + "\r\n";
+    const QString settings = QString::fromLatin1(ServerNameLine() + c.settingsLines);
+    writeDataFile("logins.ini", c.utf16 ? Utf16File(*c.utf16, logins) : logins.toUtf8());
+    writeServerIni(c.utf16 ? Utf16File(*c.utf16, settings) : settings.toLatin1());
 
     OpenServerConnection();
     EXPECT_EQ(UseBuiltInLogin, c.builtIn);
@@ -160,6 +164,10 @@ const DefaultLoginCase kDefaultLoginCases[] = {
     // password, so the server refuses it.
     {"UserIdSpellingTheDefaultLoginGetsNoPassword", kLowerCaseDefault, "UserId=KOSDFLT\r\n",
      "KOSQW", true},
+    {"BothFilesInUtf16LittleEndian", kBackslashDefault, "", "kosslash", false,
+     QStringConverter::Utf16LE},
+    {"BothFilesInUtf16BigEndian", kBackslashDefault, "", "kosslash", false,
+     QStringConverter::Utf16BE},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DefaultLoginTest, testing::ValuesIn(kDefaultLoginCases),
@@ -178,6 +186,84 @@ TEST_F(ServerConnectionTest, SettingsFileNamesIgnoreLetterCase) {
     EXPECT_EQ(currentLogin(ServerConnection), "KOS");
     EXPECT_TRUE(boxes_.shown.empty());
 }
+
+// Server.ini saved as "Unicode" by Windows Notepad names the server like any other.
+TEST_F(ServerConnectionTest, ServerIniInUtf16OfEitherByteOrderNamesTheServer) {
+    // Were the server not read, start-up would go to this (missing) default server.
+    const ScopedEnvironment noDefaultServer("PGHOST", "/nonexistent-server-folder");
+    for (const auto byteOrder : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        writeServerIni(Utf16File(
+            byteOrder,
+            QString::fromLatin1("userid=kosfile\r\npassword=SE;CRET}{1\r\n" + ServerNameLine())));
+        OpenServerConnection();
+        EXPECT_FALSE(UseBuiltInLogin);
+        EXPECT_EQ(currentLogin(ServerConnection), kFileLogin);
+    }
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
+// What becomes of Server.ini, and what the start's failure says about it.
+struct NoServerCase {
+    const char* name;
+    enum { File, Missing, Folder } place;
+    QByteArray content;
+    const char* why;
+};
+
+void PrintTo(const NoServerCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NoServerNameTest : public ServerConnectionTest,
+                         public testing::WithParamInterface<NoServerCase> {};
+
+// Without a server name the driver's default server is tried, and here there is none.
+TEST_P(NoServerNameTest, StartFailureNamesServerIniAndWhatIsWrongBesidesTheDriversText) {
+    const NoServerCase& c = GetParam();
+    const ScopedEnvironment noDefaultServer("PGHOST", "/nonexistent-server-folder");
+    const QString path = dataFolder() + "/Server.ini";
+    if (c.place == NoServerCase::File) writeServerIni(c.content);
+    if (c.place == NoServerCase::Folder) {
+        ASSERT_TRUE(QDir().mkdir(path));
+    }
+
+    try {
+        OpenServerConnection();
+        FAIL() << "the start-up connection opened";
+    } catch (const db::Error& failure) {
+        const QString& description = failure.description();
+        EXPECT_TRUE(description.contains("nonexistent-server-folder")) << description.toStdString();
+        EXPECT_TRUE(
+            description.contains("\nThe settings file " + path + " gives no ServerName: " + c.why))
+            << description.toStdString();
+        EXPECT_EQ(failure.number(), db::Error::kDriverFailure);
+    }
+    // Told once, in the failure.
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
+const NoServerCase kNoServerCases[] = {
+    {"Missing", NoServerCase::Missing, {}, "it is missing."},
+    {"Empty", NoServerCase::File, "", "it is empty."},
+    {"BlankLinesOnly", NoServerCase::File, "\r\n   \r\n", "it is empty."},
+    {"NotAFile", NoServerCase::Folder, {}, "it is unreadable: it is not a regular file."},
+    {"Utf16WithoutMark", NoServerCase::File,
+     QStringEncoder(QStringConverter::Utf16LE).encode(QStringLiteral("ServerName=X\r\n")),
+     "it holds NUL bytes"},
+    {"SecondByteOrderMark", NoServerCase::File, "\xEF\xBB\xBF\xEF\xBB\xBFServerName=X\r\n",
+     "it starts with a second byte-order mark."},
+    {"BlankValue", NoServerCase::File, "ServerName=  \r\nUserId=kosfile\r\n",
+     "its line ServerName= gives no value."},
+    {"BelowASectionHeader", NoServerCase::File, "UserId=kosfile\r\n[Server]\r\nServerName=X\r\n",
+     "no line ServerName=... stands above line 2, which ends the reading (a line without \"=\")."},
+    {"NoSuchLine", NoServerCase::File, "UserId=kosfile\r\nServer=X\r\n",
+     "it has no line ServerName=...."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoServerNameTest, testing::ValuesIn(kNoServerCases),
+                         [](const testing::TestParamInfo<NoServerCase>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
 
 TEST_F(ServerConnectionTest, UnreadableServerIniIsReportedOnceAndCountsAsEmpty) {
     const ScopedEnvironment defaultServer("PGHOST", testsupport::serverHost().toLatin1());

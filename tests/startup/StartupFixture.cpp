@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 
 #include "db/Recordset.h"
 #include "startup/Globals.h"
@@ -48,6 +49,11 @@ void StartupTest::writeDataFile(const QString& name, const QByteArray& content) 
     QFile file(dataFolder() + "/" + name);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(content), content.size());
+}
+
+QByteArray Utf16File(QStringConverter::Encoding byteOrder, const QString& text) {
+    QStringEncoder encoder(byteOrder, QStringConverter::Flag::WriteBom);
+    return encoder.encode(text);
 }
 
 QString currentLogin(const db::ConnectionPtr& connection) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringConverter>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -41,6 +42,10 @@ class StartupTest : public testing::Test {
     QTemporaryDir programFolder_;
     programtest::RecordingMessageBox boxes_;
 };
+
+// text as a file in UTF-16 of the given byte order, starting with its byte-order mark, as
+// Windows Notepad saves "Unicode" text.
+QByteArray Utf16File(QStringConverter::Encoding byteOrder, const QString& text);
 
 // The login the server sees on connection.
 QString currentLogin(const db::ConnectionPtr& connection);

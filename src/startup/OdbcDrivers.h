@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace bankdir {
+
+// Whether unixODBC knows a driver by name (odbcinst.ini, in the folder that ODBCSYSINI names or
+// the system's), letter case aside. A connection string's "Driver={name}" needs one.
+bool OdbcDriverRegistered(const QString& name);
+
+}  // namespace bankdir
