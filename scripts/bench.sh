@@ -35,4 +35,7 @@ for program in "$BUILD_DIR"/bench/*; do
     printf '\n== %s\n' "${program##*/}"
     "$program" || { echo "${program##*/} failed with status $?"; failed=1; }
 done
+# The time per company at 200 companies, next to the 20 above, and the peak memory.
+printf '\n== update_bench, 200 companies\n'
+"$BUILD_DIR"/bench/update_bench ABANKING.mdb 200 || { echo "update_bench failed"; failed=1; }
 exit "$failed"

@@ -206,7 +206,9 @@ unix_socket_directories = '$SOCKET_DIR'
 fsync = off
 synchronous_commit = off
 full_page_writes = off
-max_connections = 200
+# pgbouncer keeps one idle server connection per database it has served: room for the
+# benchmark's 200 company databases besides the tests' own.
+max_connections = 400
 # Emptied and refilled tables keep their rows in insertion order (tests read them by ctid).
 autovacuum = off
 EOF
