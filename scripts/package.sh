@@ -17,22 +17,9 @@ readonly PACKAGES=(
     dpkg-dev file
 )
 
-missing_packages() {
-    local package
-    for package in "${PACKAGES[@]}"; do
-        if [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) != installed ]]; then
-            echo "$package"
-        fi
-    done
-}
-
-mapfile -t missing < <(missing_packages)
-if ((${#missing[@]} > 0)); then
-    ((EUID == 0)) || { echo "package.sh: run as root to install: ${missing[*]}" >&2; exit 1; }
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update
-    apt-get install -y --no-install-recommends --no-upgrade "${missing[@]}"
-fi
+# shellcheck source=scripts/debian-packages.sh
+source scripts/debian-packages.sh
+install_missing_packages --no-install-recommends -- "${PACKAGES[@]}"
 
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)"
