@@ -3,6 +3,7 @@
 #include <QHash>
 #include <algorithm>
 
+#include "db/Costs.h"
 #include "db/Error.h"
 #include "update/SourceDirectory.h"
 
@@ -73,6 +74,7 @@ Sorted Sort(const std::vector<TextRow>& rows, const QHash<QString, int>& mine,
 
 DirectoryChanges CompareDirectories(const db::RowSet& current, const std::vector<db::Row>& incoming,
                                     const QString& table) {
+    const db::MeasuredPhase phase(QStringLiteral("compare rows"));
     const std::vector<TextRow> before = CurrentRows(current, table);
     const std::vector<TextRow> after = IncomingRows(incoming);
     const QHash<QString, int> codesBefore = CodeCounts(before);
