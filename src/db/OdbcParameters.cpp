@@ -43,6 +43,17 @@ SQLSMALLINT fractionDigits(const Value& value, const ColumnType* column) {
     return value.dateTime()->time().msec() != 0 ? SQLSMALLINT{3} : SQLSMALLINT{0};
 }
 
+// The column size a text or binary value is bound with: its own length, or, past the longest
+// that SQL Server's nvarchar(n) / varbinary(n) take (4,000 characters, 8,000 bytes), 0
+// (SQL_SS_LENGTH_UNLIMITED), which Microsoft's driver sends as nvarchar(max) / varbinary(max).
+constexpr std::size_t kLongestBoundedText = 4000;
+constexpr std::size_t kLongestBoundedBytes = 8000;
+
+SQLULEN boundLength(std::size_t length, std::size_t longestBounded) {
+    if (length > longestBounded) return 0;
+    return static_cast<SQLULEN>(std::max<std::size_t>(length, 1));
+}
+
 bool isBinaryType(SQLSMALLINT sqlType) {
     return sqlType == SQL_BINARY || sqlType == SQL_VARBINARY || sqlType == SQL_LONGVARBINARY;
 }
@@ -109,7 +120,7 @@ ParameterSet::Parameter ParameterSet::makeParameter(const Value& value, const Co
                       column != nullptr && isBinaryType(column->sqlType)
                           ? column->sqlType
                           : SQLSMALLINT{SQL_VARBINARY},
-                      static_cast<SQLULEN>(std::max<std::size_t>(size, 1)),
+                      boundLength(size, kLongestBoundedBytes),
                       {},
                       static_cast<SQLLEN>(size)};
             result.buffer.assign(size / 8 + 1, 0);
@@ -119,7 +130,8 @@ ParameterSet::Parameter ParameterSet::makeParameter(const Value& value, const Co
         case Value::Kind::Text: {
             const QString& text = *value.text();
             const auto bytes = static_cast<std::size_t>(text.size()) * sizeof(SQLWCHAR);
-            result.columnSize = static_cast<SQLULEN>(std::max<qsizetype>(text.size(), 1));
+            result.columnSize =
+                boundLength(static_cast<std::size_t>(text.size()), kLongestBoundedText);
             result.buffer.assign(bytes / 8 + 1, 0);
             std::memcpy(result.buffer.data(), text.utf16(), bytes);
             result.indicator = static_cast<SQLLEN>(bytes);

@@ -120,6 +120,7 @@ TEST_F(OdbcConnection, ReadsTextExactlyAsStoredWhateverItsFirstCharacter) {
         {"2", QString(QChar(0xFEFF)) + "abc"},
         {"3", QString(QChar(0xFEFF)) + QChar(0xFFFE) + "臺灣"},
         {"4", atPieceBoundary},
+        {"5", QString(5000, QChar(0x81FA))},  // longer than a bounded parameter holds
     };
     testsupport::runSql(kDatabase,
                         "DROP TABLE IF EXISTS dbo.texts; CREATE TABLE dbo.texts "

@@ -74,4 +74,24 @@ TEST(OdbcParameters, BytesAreBoundAsBinaryAndANullWithItsColumnsType) {
     EXPECT_EQ(set.parameters().at(2).digits, 3);
 }
 
+// SQL Server's drivers take text past 4,000 characters and bytes past 8,000 only with column
+// size 0 (unlimited, nvarchar(max) / varbinary(max)).
+TEST(OdbcParameters, LongTextAndBytesAreBoundWithoutALimit) {
+    const struct {
+        db::Value value;
+        SQLULEN size;
+    } cases[] = {
+        {db::Value(QString(4000, QLatin1Char('x'))), 4000},
+        {db::Value(QString(4001, QLatin1Char('x'))), 0},
+        {db::Value(QString()), 1},
+        {db::Value(QByteArray(8000, '\x01')), 8000},
+        {db::Value(QByteArray(8001, '\x01')), 0},
+        {db::Value(QByteArray()), 1},
+    };
+    for (const auto& c : cases) {
+        const ParameterSet set({c.value});
+        EXPECT_EQ(set.parameters().at(0).columnSize, c.size) << c.value.toText().size();
+    }
+}
+
 }  // namespace

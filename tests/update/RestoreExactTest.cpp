@@ -33,7 +33,7 @@ INSERT INTO dbo.abanking ("order", "Mixed Case", ba_no, at_bytes, at_micro) VALU
  ('2', NULL, NULL, NULL, NULL),
  ('3', 'c', '0040058', ''::bytea, '1900-01-01 00:00:00.000001');
 DELETE FROM dbo.abanking WHERE "order" = '1';
-INSERT INTO dbo.abanking ("order", ba_no, at_bytes) VALUES ('4', '9', '\x41'::bytea);
+INSERT INTO dbo.abanking ("order", ba_no, at_bytes) VALUES ('4', '9', decode(repeat('41', 9000), 'hex'));
 )");
     const auto before = queryRows(kDatabase, kAllRows);
     const auto connection = commontest::OpenConnection(kDatabase);
