@@ -51,7 +51,7 @@ class AccessSession final : public Session {
 
     void insert(const QString& /*table*/, const QStringList& /*columns*/,
                 const std::vector<Row>& /*rows*/, int /*timeoutSeconds*/,
-                IdentityValues /*identity*/) override {
+                IdentityValues /*identity*/, const RowsWritten& /*written*/) override {
         throw readOnly();
     }
     [[nodiscard]] QString dbmsName() const override { return QStringLiteral("ACCESS"); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -27,6 +28,9 @@ struct RowSet {
 // (putting back rows that were backed up; SQL Server then needs ALTER permission on the table).
 enum class IdentityValues { FromServer, Given };
 
+// Told how many rows an insert has written so far, after each statement that it sends.
+using RowsWritten = std::function<void(std::size_t rowsSoFar)>;
+
 // One open session of a backend (ODBC or the Access file). Every failure throws db::Error.
 class Session {
   public:
@@ -42,10 +46,11 @@ class Session {
                          int timeoutSeconds) = 0;
     // Inserts rows into table with the given columns (named as the table names them), as bound
     // parameters, in as few round trips as the backend allows. Every row holds one value per
-    // column. Fails unless the server reports every row written.
+    // column. Fails unless the server reports every row written. written, when given, follows
+    // the rows as they land.
     virtual void insert(const QString& table, const QStringList& columns,
-                        const std::vector<Row>& rows, int timeoutSeconds,
-                        IdentityValues identity) = 0;
+                        const std::vector<Row>& rows, int timeoutSeconds, IdentityValues identity,
+                        const RowsWritten& written) = 0;
     // The kind of database server, as the driver names it ("Microsoft SQL Server",
     // "PostgreSQL"); statements that differ between servers are chosen by it.
     [[nodiscard]] virtual QString dbmsName() const = 0;

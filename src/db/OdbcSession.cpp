@@ -393,19 +393,19 @@ class OdbcSession final : public Session {
     }
 
     void insert(const QString& table, const QStringList& columns, const std::vector<Row>& rows,
-                int timeoutSeconds, IdentityValues identity) override {
+                int timeoutSeconds, IdentityValues identity, const RowsWritten& written) override {
         // SQL Server takes given identity values only while IDENTITY_INSERT is on for the table.
         const bool identityInsert =
             dialect() == SqlDialect::SqlServer && identity == IdentityValues::Given;
         if (identityInsert)
             execute(QStringLiteral("SET IDENTITY_INSERT %1 ON").arg(table), {}, timeoutSeconds);
-        insertRows(table, columns, rows, timeoutSeconds, identity);
+        insertRows(table, columns, rows, timeoutSeconds, identity, written);
         if (identityInsert)
             execute(QStringLiteral("SET IDENTITY_INSERT %1 OFF").arg(table), {}, timeoutSeconds);
     }
 
     void insertRows(const QString& table, const QStringList& columns, const std::vector<Row>& rows,
-                    int timeoutSeconds, IdentityValues identity) {
+                    int timeoutSeconds, IdentityValues identity, const RowsWritten& written) {
         const auto columnCount = static_cast<std::size_t>(columns.size());
         const std::size_t perStatement = rowsPerStatement(columnCount);
         const std::vector<odbc::ColumnType> types =
@@ -430,6 +430,7 @@ class OdbcSession final : public Session {
             check(SQLExecute(statement), SQL_HANDLE_STMT, statement, "inserting rows");
             requireRowsWritten(statement, count, table);
             SQLFreeStmt(statement, SQL_RESET_PARAMS);
+            if (written) written(first + count);
         }
     }
 

@@ -165,7 +165,8 @@ void Recordset::writeRows(const std::vector<PendingRow>& rows) {
         values.reserve(end - first);
         for (std::size_t i = first; i < end; ++i) values.push_back(rows[i].values);
         connection_->session().insert(table_, rows[first].columns, values,
-                                      connection_->CommandTimeout(), IdentityValues::FromServer);
+                                      connection_->CommandTimeout(), IdentityValues::FromServer,
+                                      {});
         first = end;
     }
 }

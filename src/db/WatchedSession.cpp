@@ -73,13 +73,14 @@ class WatchedSession final : public Session {
     // An insert of many rows sends several statements, each bounded by timeoutSeconds: the
     // whole is bounded by as many times that.
     void insert(const QString& table, const QStringList& columns, const std::vector<Row>& rows,
-                int timeoutSeconds, IdentityValues identity) override {
+                int timeoutSeconds, IdentityValues identity, const RowsWritten& written) override {
         const auto statements = static_cast<int>(std::clamp<std::size_t>(
             OdbcInsertStatements(static_cast<std::size_t>(columns.size()), rows.size()), 1,
             std::numeric_limits<int>::max() / std::max(timeoutSeconds, 1)));
         watched(
             timeoutSeconds, Step::Insert,
-            [&] { inner_->insert(table, columns, rows, timeoutSeconds, identity); }, statements);
+            [&] { inner_->insert(table, columns, rows, timeoutSeconds, identity, written); },
+            statements);
     }
 
     [[nodiscard]] QString dbmsName() const override {

@@ -1,8 +1,9 @@
 #include "update/ReplaceBankTable.h"
 
+#include <algorithm>
+
 #include "db/Costs.h"
 #include "db/Error.h"
-#include "db/Recordset.h"
 #include "db/StatementTemplate.h"
 #include "history/FileError.h"
 #include "history/TableBackup.h"
@@ -18,27 +19,47 @@ namespace {
 
 constexpr int kTitleText = 104;
 
-long CopyRows(ProgressWindow& window, const SourceDirectory& source, const QString& table) {
+// The table's own spelling of each copied column: a quoted name must match it exactly on a
+// server that tells letter case apart in names.
+QStringList TableSpelling(const QStringList& tableColumns, const QString& table) {
+    QStringList spelled;
+    for (const QString& column : BankColumns()) {
+        const auto found =
+            std::find_if(tableColumns.begin(), tableColumns.end(), [&column](const QString& name) {
+                return name.compare(column, Qt::CaseInsensitive) == 0;
+            });
+        if (found == tableColumns.end())
+            throw db::Error(
+                db::Error::kNotFound,
+                QStringLiteral("The column %1 is not among the columns of %2.").arg(column, table));
+        spelled << *found;
+    }
+    return spelled;
+}
+
+// Writes the source rows, as few statements as the server allows; the row counter and the bar
+// follow each statement's rows as they land.
+long CopyRows(ProgressWindow& window, const SourceDirectory& source, const QString& table,
+              const QStringList& tableColumns) {
     const db::MeasuredPhase phase(QStringLiteral("insert"));
     const auto count = static_cast<long>(source.rows.size());
     if (count <= 0) return 0;
     window.setBarMaximum(static_cast<float>(count));
-    db::Recordset destination;
-    destination.Open(QStringLiteral(" select *  from ") + table, CompanyConnection,
-                     db::adOpenDynamic, db::adLockBatchOptimistic);
-    long row = 0;
-    for (const db::Row& values : source.rows) {
-        ++row;
-        destination.AddNew();
-        for (qsizetype column = 0; column < BankColumns().size(); ++column)
-            destination.SetField(BankColumns()[column], values[static_cast<std::size_t>(column)]);
-        destination.Update();
-        window.setTitleCaption(QStringLiteral("abanking   ") + QString::number(row));
-        window.setBarValue(static_cast<float>(row));
-    }
-    destination.UpdateBatch();
-    destination.Close();
+    CompanyConnection->session().insert(
+        table, TableSpelling(tableColumns, table), source.rows, CompanyConnection->CommandTimeout(),
+        db::IdentityValues::FromServer, [&window](std::size_t rowsSoFar) {
+            window.setTitleCaption(QStringLiteral("abanking   ") + QString::number(rowsSoFar));
+            window.setBarValue(static_cast<float>(rowsSoFar));
+        });
     return count;
+}
+
+// The names of table's columns, from a query that returns no row.
+QStringList TableColumns(const QString& table) {
+    return CompanyConnection->session()
+        .query(QStringLiteral("select * from %1 where 1 = 0").arg(table), {},
+               CompanyConnection->CommandTimeout())
+        .columns;
 }
 
 // One attempt at the company's replacement, in one transaction that holds its table locked.
@@ -52,8 +73,10 @@ void ReplaceInTransaction(ProgressWindow& window, const SourceDirectory& source,
     }
     // The backup holds exactly the rows the delete removes: the table is locked. The rows read
     // for it also tell what the replacement changes; a preview reads them for that alone.
+    QStringList tableColumns;
     if (!backupFile.isEmpty() || options.dryRun) {
         const db::RowSet current = ReadCompanyRows(*CompanyConnection, table);
+        tableColumns = current.columns;
         outcome.rowsBefore = static_cast<long>(current.rows.size());
         outcome.changes = CompareDirectories(current, source.rows, table);
         if (!backupFile.isEmpty()) WriteCompanyBackup(current, table, backupFile);
@@ -69,7 +92,8 @@ void ReplaceInTransaction(ProgressWindow& window, const SourceDirectory& source,
     }
     window.ShowProgress(50, {});
     window.setTitleCaption(QStringLiteral("abanking"));
-    const long rows = CopyRows(window, source, table);
+    if (tableColumns.isEmpty()) tableColumns = TableColumns(table);
+    const long rows = CopyRows(window, source, table, tableColumns);
     {
         const db::MeasuredPhase phase(QStringLiteral("commit"));
         if (options.dryRun)

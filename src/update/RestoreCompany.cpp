@@ -85,7 +85,7 @@ RestoreCounts RestoreCompanyTable(db::Connection& connection, const QString& dat
             counts.rowsBefore = BackUpCompanyTable(connection, table, currentRowsBackup);
         connection.Execute(QStringLiteral("delete from %1").arg(table));
         connection.session().insert(table, columns.names, WrittenRows(backup.rows, columns),
-                                    connection.CommandTimeout(), columns.identity);
+                                    connection.CommandTimeout(), columns.identity, {});
         connection.CommitTrans();
     });
     counts.rowsAfter = static_cast<long>(backup.rows.size());

@@ -248,7 +248,7 @@ TEST(AccessSession, IsReadOnlyAndAnswersOnlySelectAll) {
         {"insert",
          [&] {
              connection->session().insert("abanking", {"BA_NO"}, {{"1"}}, 0,
-                                          db::IdentityValues::FromServer);
+                                          db::IdentityValues::FromServer, {});
          }},
     };
     for (const auto& [what, attempt] : refused) {

@@ -24,14 +24,14 @@ using bankdir::CompanyResult;
 using testsupport::abankingRows;
 
 // The main window as the run sees it, with hooks that run when a company's name is shown and
-// when a row's progress is shown, and a server name that the test may change in the middle of a
-// run.
+// when the table's caption is shown (just before its rows are written), and a server name that the
+// test may change in the middle of a run.
 class ObservedWindow : public bankdir::ForwardingProgressWindow {
   public:
     using ForwardingProgressWindow::ForwardingProgressWindow;
 
     std::function<void(const QString& caption)> onDatabaseCaption;
-    std::function<void()> onBarValue;
+    std::function<void(const QString& caption)> onTitleCaption;
     QString serverOverride;
 
     [[nodiscard]] QString serverName() const override {
@@ -41,9 +41,9 @@ class ObservedWindow : public bankdir::ForwardingProgressWindow {
         ForwardingProgressWindow::setDatabaseCaption(text);
         if (onDatabaseCaption) onDatabaseCaption(text);
     }
-    void setBarValue(float value) override {
-        ForwardingProgressWindow::setBarValue(value);
-        if (onBarValue) onBarValue();
+    void setTitleCaption(const QString& text) override {
+        ForwardingProgressWindow::setTitleCaption(text);
+        if (onTitleCaption) onTitleCaption(text);
     }
 };
 
@@ -249,8 +249,9 @@ TEST_F(UpdateTest, AServerThatStopsAnsweringFailsTheCompanyAtItsTimeLimitAndEnds
     setCompanies({{"T", "U0030"}, {"T", "U0031"}, {"T", "U0032"}, {"T", "U0033"}});
     ObservedWindow window(*window_);
     std::optional<testsupport::FrozenPooler> frozen;
-    window.onBarValue = [&frozen] {
-        if (bankdir::CurrentDatabase == "QWKO50U0031" && !frozen) frozen.emplace(kFreezeAtMost);
+    window.onTitleCaption = [&frozen](const QString& caption) {
+        if (bankdir::CurrentDatabase == "QWKO50U0031" && caption == "abanking" && !frozen)
+            frozen.emplace(kFreezeAtMost);
     };
 
     const auto start = std::chrono::steady_clock::now();
