@@ -81,7 +81,7 @@ void printCosts(int companies) {
     const db::Costs& costs = db::RunCosts();
     std::int64_t accounted = 0;
     std::printf("  %-24s %10s %14s\n", "phase", "total ms", "per company ms");
-    for (const auto& [phase, nanoseconds] : costs.nanosecondsByPhase) {
+    for (const auto& [phase, nanoseconds] : costs.Phases()) {
         accounted += nanoseconds;
         std::printf("  %-24s %10.1f %14.2f\n", qUtf8Printable(phase),
                     static_cast<double>(nanoseconds) / 1e6,
@@ -90,8 +90,8 @@ void printCosts(int companies) {
     std::printf("  %-24s %10.1f %14.2f\n", "(phases summed)", static_cast<double>(accounted) / 1e6,
                 static_cast<double>(accounted) / 1e6 / companies);
     std::printf("  statements %ld (%.1f per company), row fetches %ld (%.1f per company)\n",
-                costs.statements, static_cast<double>(costs.statements) / companies, costs.fetches,
-                static_cast<double>(costs.fetches) / companies);
+                costs.statements.load(), static_cast<double>(costs.statements) / companies,
+                costs.fetches.load(), static_cast<double>(costs.fetches) / companies);
 }
 
 // The replacement as a plain loop: the source read per company, an autocommitted delete,

@@ -2,7 +2,9 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -10,15 +12,21 @@ namespace db {
 
 // Where a run's time goes, for the benchmark: the time spent in each named phase and the
 // statements and row fetches sent through ODBC, summed since the last Reset. Counting costs a
-// clock read per phase and an addition per statement or fetch. Runs replace one company at a
-// time, on one thread, so the sums need no lock.
-struct Costs {
-    std::vector<std::pair<QString, std::int64_t>> nanosecondsByPhase;  // in order of first use
-    long statements = 0;
-    long fetches = 0;
+// clock read per phase and an addition per statement or fetch. Companies replaced at once add
+// up from several threads; their phases then sum to more than the run's time.
+class Costs {
+  public:
+    std::atomic<long> statements = 0;
+    std::atomic<long> fetches = 0;
 
-    void Reset() { *this = {}; }
+    void Reset();
     void AddTime(const QString& phase, std::int64_t nanoseconds);
+    // Nanoseconds per phase, in order of first use.
+    [[nodiscard]] std::vector<std::pair<QString, std::int64_t>> Phases() const;
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<QString, std::int64_t>> nanosecondsByPhase_;
 };
 
 Costs& RunCosts();

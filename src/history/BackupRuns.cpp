@@ -90,8 +90,14 @@ RunBackupFolder::RunBackupFolder(QString backupsFolder, RunManifest manifest)
     : backupsFolder_(std::move(backupsFolder)), manifest_(std::move(manifest)) {}
 
 QString RunBackupFolder::fileFor(const QString& database) {
+    const std::lock_guard lock(mutex_);
     if (path_.isEmpty()) path_ = MakeRunBackupFolder(backupsFolder_, manifest_);
     return QDir(path_).filePath(database + QStringLiteral(".csv"));
+}
+
+QString RunBackupFolder::path() const {
+    const std::lock_guard lock(mutex_);
+    return path_;
 }
 
 QStringList PruneRunBackupFolders(const QString& backupsFolder, int keep,

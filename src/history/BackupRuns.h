@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <mutex>
 
 #include "history/RunManifest.h"
 
@@ -33,14 +34,16 @@ class RunBackupFolder {
   public:
     RunBackupFolder(QString backupsFolder, RunManifest manifest);
     // The file for database's backup, <run folder>/<database>.csv; makes the run folder on first
-    // use. Throws db::Error when it cannot be made (asked again for the next company).
+    // use. Throws db::Error when it cannot be made (asked again for the next company). Companies
+    // replaced at once may ask from several threads.
     QString fileFor(const QString& database);
     // The run folder, empty until made.
-    [[nodiscard]] const QString& path() const { return path_; }
+    [[nodiscard]] QString path() const;
 
   private:
     QString backupsFolder_;
     RunManifest manifest_;
+    mutable std::mutex mutex_;  // guards path_
     QString path_;
 };
 

@@ -67,9 +67,13 @@ std::optional<db::Error> openWithLogin(db::ConnectionPtr& target, const QString&
                          commandTimeoutName);
         return std::nullopt;
     } catch (const db::Error& failure) {
-        MsgBox(failure.description(), vbOKOnly);
         return failure;
     }
+}
+
+std::optional<db::Error> shown(std::optional<db::Error> failure) {
+    if (failure) MsgBox(failure->description(), vbOKOnly);
+    return failure;
 }
 
 // The start-up connection: with the login of Server.ini or, when that is refused or no server
@@ -151,11 +155,17 @@ void OpenServerConnection() {
 }
 
 std::optional<db::Error> OpenKeyConnection(const QString& server, const QString& database) {
-    return openWithLogin(KeyConnection, server, database, kNoTimeLimit);
+    return shown(openWithLogin(KeyConnection, server, database, kNoTimeLimit));
 }
 
 std::optional<db::Error> OpenCompanyConnection(const QString& server, const QString& database) {
-    return openWithLogin(CompanyConnection, server, database, CompanyTimeLimitSeconds(),
+    return shown(OpenCompanyConnectionQuietly(CompanyConnection, server, database));
+}
+
+std::optional<db::Error> OpenCompanyConnectionQuietly(db::ConnectionPtr& target,
+                                                      const QString& server,
+                                                      const QString& database) {
+    return openWithLogin(target, server, database, CompanyTimeLimitSeconds(),
                          kCompanyTimeLimitName);
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+#include "db/Connection.h"
 #include "db/Error.h"
 
 namespace bankdir {
@@ -25,6 +26,11 @@ void OpenServerConnection();
 // A company connection bounds its statements by CompanyTimeLimitSeconds().
 std::optional<db::Error> OpenKeyConnection(const QString& server, const QString& database);
 std::optional<db::Error> OpenCompanyConnection(const QString& server, const QString& database);
+// As OpenCompanyConnection, into target, and showing nothing: for a thread other than the
+// window's, which may show no message box.
+std::optional<db::Error> OpenCompanyConnectionQuietly(db::ConnectionPtr& target,
+                                                      const QString& server,
+                                                      const QString& database);
 
 // How long a company's statements, the wait for its table lock included, may take: the
 // CompanyTimeLimit of Server.ini in seconds, 30 when it is missing or not a positive number.

@@ -7,7 +7,6 @@
 #include "db/StatementTemplate.h"
 #include "history/FileError.h"
 #include "history/TableBackup.h"
-#include "startup/Globals.h"
 #include "startup/MessageBox.h"
 #include "startup/MessageTexts.h"
 #include "update/CompanyLock.h"
@@ -39,14 +38,14 @@ QStringList TableSpelling(const QStringList& tableColumns, const QString& table)
 
 // Writes the source rows, as few statements as the server allows; the row counter and the bar
 // follow each statement's rows as they land.
-long CopyRows(ProgressWindow& window, const SourceDirectory& source, const QString& table,
-              const QStringList& tableColumns) {
+long CopyRows(db::Connection& company, ProgressWindow& window, const SourceDirectory& source,
+              const QString& table, const QStringList& tableColumns) {
     const db::MeasuredPhase phase(QStringLiteral("insert"));
     const auto count = static_cast<long>(source.rows.size());
     if (count <= 0) return 0;
     window.setBarMaximum(static_cast<float>(count));
-    CompanyConnection->session().insert(
-        table, TableSpelling(tableColumns, table), source.rows, CompanyConnection->CommandTimeout(),
+    company.session().insert(
+        table, TableSpelling(tableColumns, table), source.rows, company.CommandTimeout(),
         db::IdentityValues::FromServer, [&window](std::size_t rowsSoFar) {
             window.setTitleCaption(QStringLiteral("abanking   ") + QString::number(rowsSoFar));
             window.setBarValue(static_cast<float>(rowsSoFar));
@@ -55,27 +54,28 @@ long CopyRows(ProgressWindow& window, const SourceDirectory& source, const QStri
 }
 
 // The names of table's columns, from a query that returns no row.
-QStringList TableColumns(const QString& table) {
-    return CompanyConnection->session()
+QStringList TableColumns(db::Connection& company, const QString& table) {
+    return company.session()
         .query(QStringLiteral("select * from %1 where 1 = 0").arg(table), {},
-               CompanyConnection->CommandTimeout())
+               company.CommandTimeout())
         .columns;
 }
 
 // One attempt at the company's replacement, in one transaction that holds its table locked.
-void ReplaceInTransaction(ProgressWindow& window, const SourceDirectory& source,
-                          const ReplaceOptions& options, const QString& table,
-                          const QString& backupFile, ReplaceOutcome& outcome) {
-    CompanyConnection->BeginTrans();
+void ReplaceInTransaction(db::Connection& company, ProgressWindow& window,
+                          const SourceDirectory& source, const ReplaceOptions& options,
+                          const QString& table, const QString& backupFile,
+                          ReplaceOutcome& outcome) {
+    company.BeginTrans();
     {
         const db::MeasuredPhase phase(QStringLiteral("lock and count"));
-        outcome.rowsBefore = LockBankTable(*CompanyConnection, table);
+        outcome.rowsBefore = LockBankTable(company, table);
     }
     // The backup holds exactly the rows the delete removes: the table is locked. The rows read
     // for it also tell what the replacement changes; a preview reads them for that alone.
     QStringList tableColumns;
     if (!backupFile.isEmpty() || options.dryRun) {
-        const db::RowSet current = ReadCompanyRows(*CompanyConnection, table);
+        const db::RowSet current = ReadCompanyRows(company, table);
         tableColumns = current.columns;
         outcome.rowsBefore = static_cast<long>(current.rows.size());
         outcome.changes = CompareDirectories(current, source.rows, table);
@@ -88,18 +88,18 @@ void ReplaceInTransaction(ProgressWindow& window, const SourceDirectory& source,
     // shows, then rolls it back.
     {
         const db::MeasuredPhase phase(QStringLiteral("delete"));
-        CompanyConnection->Execute(QStringLiteral(" Delete from ") + table, -1);
+        company.Execute(QStringLiteral(" Delete from ") + table, -1);
     }
     window.ShowProgress(50, {});
     window.setTitleCaption(QStringLiteral("abanking"));
-    if (tableColumns.isEmpty()) tableColumns = TableColumns(table);
-    const long rows = CopyRows(window, source, table, tableColumns);
+    if (tableColumns.isEmpty()) tableColumns = TableColumns(company, table);
+    const long rows = CopyRows(company, window, source, table, tableColumns);
     {
         const db::MeasuredPhase phase(QStringLiteral("commit"));
         if (options.dryRun)
-            CompanyConnection->RollbackTrans();
+            company.RollbackTrans();
         else
-            CompanyConnection->CommitTrans();
+            company.CommitTrans();
     }
     window.ShowProgress(100, {});
     outcome.replaced = true;
@@ -123,25 +123,22 @@ void ReportReplaceFailure(const QString& description) {
            LoadResString(kTitleText));
 }
 
-ReplaceOutcome ReplaceBankTable(ProgressWindow& window, const SourceDirectory& source,
+ReplaceOutcome ReplaceBankTable(db::Connection& company, const QString& database,
+                                ProgressWindow& window, const SourceDirectory& source,
                                 const ReplaceOptions& options) {
     ReplaceOutcome outcome;
     try {
-        const QString table = CheckedBankTable(CurrentDatabase);
-        if (!CompanyConnection)
-            throw db::Error(db::Error::kClosed, QStringLiteral("There is no company connection."));
+        const QString table = CheckedBankTable(database);
         const QString backupFile = options.backups != nullptr && !options.dryRun
-                                       ? options.backups->fileFor(CurrentDatabase)
+                                       ? options.backups->fileFor(database)
                                        : QString();
-        RetriedAfterDeadlock(*CompanyConnection, [&] {
-            ReplaceInTransaction(window, source, options, table, backupFile, outcome);
+        RetriedAfterDeadlock(company, [&] {
+            ReplaceInTransaction(company, window, source, options, table, backupFile, outcome);
         });
-        return outcome;
     } catch (const db::Error& failure) {
-        ReportReplaceFailure(failure.description());
         outcome.description = failure.description();
-        return outcome;
     }
+    return outcome;
 }
 
 }  // namespace bankdir

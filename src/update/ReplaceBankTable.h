@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+#include "db/Connection.h"
 #include "history/BackupRuns.h"
 #include "update/DirectoryChanges.h"
 #include "update/ProgressWindow.h"
@@ -37,12 +38,14 @@ QString CheckedBankTable(const QString& database);
 // Shows a failure of one company's replacement: "Del_TempFile--->" and its description.
 void ReportReplaceFailure(const QString& description);
 
-// Replaces every row of abanking in CurrentDatabase, through CompanyConnection, with the rows
-// of source. The table is locked, backed up (options.backups), emptied and filled in one
-// transaction, so a failure, a backup that cannot be written included, leaves the company's rows
-// as they were, and a second run at the same time waits and then replaces them again. A failure
-// is reported (ReportReplaceFailure) and returned; it never reaches the caller as an exception.
-ReplaceOutcome ReplaceBankTable(ProgressWindow& window, const SourceDirectory& source,
+// Replaces every row of abanking in database, through company, with the rows of source. The
+// table is locked, backed up (options.backups), emptied and filled in one transaction, so a
+// failure, a backup that cannot be written included, leaves the company's rows as they were,
+// and a second run at the same time waits and then replaces them again. A failure is returned
+// (outcome.description), never thrown and not shown: the caller reports it
+// (ReportReplaceFailure) where it may show a box.
+ReplaceOutcome ReplaceBankTable(db::Connection& company, const QString& database,
+                                ProgressWindow& window, const SourceDirectory& source,
                                 const ReplaceOptions& options = {});
 
 }  // namespace bankdir
