@@ -104,7 +104,10 @@ int main(int argc, char* argv[]) {
                                     .force = options.force},
                                    out);
     const bankdir::RunSummary summary = bankdir::cmdBegin_Click(
-        *mainWindow, {.unattended = true, .dryRun = options.dryRun, .backup = options.backup});
+        *mainWindow, {.unattended = true,
+                      .dryRun = options.dryRun,
+                      .backup = options.backup,
+                      .jobs = options.jobs});
     bankdir::PrintRunSummary(summary, out);
     return bankdir::RunExitStatus(summary);
 }

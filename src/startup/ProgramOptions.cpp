@@ -10,6 +10,16 @@ namespace {
 
 const QString kProgramName = QStringLiteral("abanking-update");
 constexpr int kUsageError = 2;
+// Each job holds a connection, and the server's sessions are shared with every user.
+constexpr int kMostJobs = 16;
+
+// The number of --jobs, when it is a whole number from 1 to kMostJobs.
+std::optional<int> jobCount(const QString& text) {
+    bool isNumber = false;
+    const int count = text.toInt(&isNumber);
+    if (!isNumber || count < 1 || count > kMostJobs) return std::nullopt;
+    return count;
+}
 
 // Qt's usage line names the executable through the application object, which does not exist
 // yet; the program names itself.
@@ -50,6 +60,12 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
         QStringLiteral("no-backup"),
         QStringLiteral("With --unattended: do not back up the companies' rows before they are "
                        "replaced."));
+    const QCommandLineOption jobs(
+        QStringLiteral("jobs"),
+        QStringLiteral("With --unattended or --dry-run: replace up to N companies at once, each "
+                       "in its own connection and transaction (1 to %1; default 1).")
+            .arg(kMostJobs),
+        QStringLiteral("N"));
     const QCommandLineOption restore(
         QStringLiteral("restore"),
         QStringLiteral("Put back the bank directories backed up by one run (a folder, or its name "
@@ -68,7 +84,7 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
         QStringLiteral("List the runs recorded in the state folder, newest first, and whether "
                        "each can be restored."));
     parser.addOptions(
-        {help, version, unattended, dryRun, noBackup, restore, company, force, listRuns});
+        {help, version, unattended, dryRun, noBackup, jobs, restore, company, force, listRuns});
 
     ProgramOptions options;
     const auto refuse = [&options](const QString& reason) {
@@ -80,6 +96,12 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
         refuse(parser.errorText());
     } else if (parser.isSet(noBackup) && !parser.isSet(unattended)) {
         refuse(QStringLiteral("--no-backup is for --unattended runs."));
+    } else if (parser.isSet(jobs) && !(parser.isSet(unattended) || parser.isSet(dryRun))) {
+        refuse(QStringLiteral("--jobs goes with --unattended or --dry-run."));
+    } else if (parser.isSet(jobs) && !jobCount(parser.value(jobs))) {
+        refuse(QStringLiteral("--jobs takes a number from 1 to %1, not \"%2\".")
+                   .arg(kMostJobs)
+                   .arg(parser.value(jobs)));
     } else if (parser.isSet(company) && !parser.isSet(restore)) {
         refuse(QStringLiteral("--company goes with --restore."));
     } else if (parser.isSet(force) && !parser.isSet(restore)) {
@@ -104,6 +126,7 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
     options.unattended = parser.isSet(unattended) || parser.isSet(dryRun) || parser.isSet(restore);
     options.dryRun = parser.isSet(dryRun);
     options.backup = !parser.isSet(noBackup);
+    if (parser.isSet(jobs)) options.jobs = jobCount(parser.value(jobs)).value_or(1);
     if (parser.isSet(restore)) options.restoreFolder = parser.value(restore);
     if (parser.isSet(company)) options.company = parser.value(company);
     options.force = parser.isSet(force);

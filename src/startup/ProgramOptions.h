@@ -22,6 +22,7 @@ struct ProgramOptions {
     bool unattended = false;  // --unattended: answer the window's questions, print a summary
     bool dryRun = false;      // --dry-run: an unattended run that changes nothing
     bool backup = true;       // off with --no-backup, for one unattended run
+    int jobs = 1;             // --jobs N: companies an unattended run replaces at once
     std::optional<QString> restoreFolder;  // --restore <run folder>: put backups back
     std::optional<QString> company;        // --company <database>: only this one's backup
     bool force = false;  // --force: a restore also takes backups without a check line

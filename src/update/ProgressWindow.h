@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <utility>
 
 namespace bankdir {
 
@@ -44,6 +45,27 @@ class ForwardingProgressWindow : public ProgressWindow {
 
   private:
     ProgressWindow& window_;
+};
+
+// A window that shows nothing, for a company worked on away from the window's thread; it only
+// names the server and keeps the bar's maximum.
+class SilentProgressWindow : public ProgressWindow {
+  public:
+    explicit SilentProgressWindow(QString serverName) : serverName_(std::move(serverName)) {}
+
+    [[nodiscard]] QString serverName() const override { return serverName_; }
+    void setDatabaseCaption(const QString& /*text*/) override {}
+    void setTitleCaption(const QString& /*text*/) override {}
+    [[nodiscard]] float barMaximum() const override { return barMaximum_; }
+    void setBarMaximum(float maximum) override { barMaximum_ = maximum; }
+    void setBarValue(float /*value*/) override {}
+    void Processing(std::int32_t /*lngValue*/, const QString& /*strTitle*/) override {}
+    void ShowProgress(std::int32_t /*value*/, const QString& /*title*/) override {}
+    void EnableButtons(bool /*enabled*/) override {}
+
+  private:
+    QString serverName_;
+    float barMaximum_ = 0;
 };
 
 }  // namespace bankdir

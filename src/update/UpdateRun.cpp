@@ -14,6 +14,7 @@
 #include "startup/ServerConnections.h"
 #include "update/CompanyDatabase.h"
 #include "update/CompanyList.h"
+#include "update/CompanyWorkers.h"
 #include "update/ReplaceBankTable.h"
 #include "update/RunRecord.h"
 #include "update/SourceDirectory.h"
@@ -44,48 +45,89 @@ CompanyResult Skipped(const CompanyRow& company) {
             {}};
 }
 
-CompanyResult Failed(const QString& description) {
-    return {CurrentDatabase, CompanyResult::Outcome::Failed, 0, description, {}, {}, {}};
+CompanyResult Failed(const QString& database, const QString& description) {
+    return {database, CompanyResult::Outcome::Failed, 0, description, {}, {}, {}};
 }
+
+// Where one company is worked on. A run that replaces one company at a time works in the
+// window's thread, through the program's variables, and shows failures in message boxes; each
+// company of a run that replaces several at once has its own connection and shows nothing, its
+// result line tells its failure.
+struct CompanySlot {
+    ProgressWindow& window;
+    QString& database;
+    db::ConnectionPtr& connection;
+    bool inWindowThread;
+};
 
 // One company: its database named from the row, refused before any connection when the name
 // cannot stand in a statement, then connected to and replaced.
-CompanyResult ProcessCompany(ProgressWindow& window, const SourceDirectory& source,
-                             const ReplaceOptions& options, const CompanyRow& company,
-                             bool* serverUnreachable) {
+ProcessedCompany ProcessCompany(CompanySlot slot, const SourceDirectory& source,
+                                const ReplaceOptions& options, const CompanyRow& company) {
     const auto database = CompanyDatabaseName(company.kind, company.key);
-    if (!database) return Skipped(company);
-    CurrentDatabase = *database;
-    DoEvents();
-    window.setDatabaseCaption(LoadResString(kProcessing) + CurrentDatabase);
+    if (!database) return {Skipped(company)};
+    slot.database = *database;
+    if (slot.inWindowThread) DoEvents();
+    slot.window.setDatabaseCaption(LoadResString(kProcessing) + slot.database);
+    const auto report = [&slot](const QString& description) {
+        if (slot.inWindowThread) ReportReplaceFailure(description);
+    };
     try {
-        CheckedBankTable(CurrentDatabase);
+        CheckedBankTable(slot.database);
     } catch (const db::Error& refused) {
-        ReportReplaceFailure(refused.description());
-        return Failed(refused.description());
+        report(refused.description());
+        return {Failed(slot.database, refused.description())};
     }
     const auto connectFailure = [&] {
         const db::MeasuredPhase phase(QStringLiteral("connect"));
-        return OpenCompanyConnection(window.serverName(), CurrentDatabase);
+        const QString server = slot.window.serverName();
+        return slot.inWindowThread
+                   ? OpenCompanyConnection(server, slot.database)
+                   : OpenCompanyConnectionQuietly(slot.connection, server, slot.database);
     }();
-    if (connectFailure && db::IsServerUnreachable(*connectFailure)) {
-        *serverUnreachable = true;
-        return Failed(connectFailure->description());
-    }
-    const ReplaceOutcome outcome = ReplaceBankTable(window, source, options);
-    CompanyResult result = outcome.replaced ? CompanyResult{CurrentDatabase,
-                                                            CompanyResult::Outcome::Replaced,
-                                                            outcome.rows,
-                                                            {},
-                                                            {},
-                                                            {},
-                                                            {}}
-                                            : Failed(connectFailure ? connectFailure->description()
-                                                                    : outcome.description);
+    if (connectFailure && db::IsServerUnreachable(*connectFailure))
+        return {Failed(slot.database, connectFailure->description()), true};
+    const ReplaceOutcome outcome =
+        ReplaceBankTable(*slot.connection, slot.database, slot.window, source, options);
+    if (!outcome.replaced) report(outcome.description);
+    CompanyResult result =
+        outcome.replaced ? CompanyResult{slot.database,
+                                         CompanyResult::Outcome::Replaced,
+                                         outcome.rows,
+                                         {},
+                                         {},
+                                         {},
+                                         {}}
+                         : Failed(slot.database, connectFailure ? connectFailure->description()
+                                                                : outcome.description);
     result.rowsBefore = outcome.rowsBefore;
     result.backupFile = outcome.backupFile;
     result.changes = outcome.changes;
-    return result;
+    return {result};
+}
+
+// How the run's companies are worked on: one at a time in the window's thread, or, for an
+// unattended run with more than one job, that many at once, each with a connection of its own.
+CompanyWorkers::Work CompanyWork(ProgressWindow& window, const SourceDirectory& source,
+                                 const ReplaceOptions& replace,
+                                 const std::vector<CompanyRow>& companies,
+                                 const RunOptions& options) {
+    if (options.unattended && options.jobs > 1)
+        return [server = window.serverName(), &source, &replace, &companies](std::size_t i) {
+            SilentProgressWindow silent(server);
+            QString database;
+            db::ConnectionPtr connection;
+            return ProcessCompany({silent, database, connection, false}, source, replace,
+                                  companies[i]);
+        };
+    return [&window, &source, &replace, &companies, &options](std::size_t i) {
+        HeldMessages companyMessages(options.unattended);
+        ProcessedCompany processed = ProcessCompany(
+            {window, CurrentDatabase, CompanyConnection, true}, source, replace, companies[i]);
+        if (processed.result.outcome == CompanyResult::Outcome::Failed)
+            companyMessages.drop();  // its result line tells the failure
+        return processed;
+    };
 }
 
 // The name a company goes by in the run's output: its database, or its kind and key.
@@ -178,31 +220,36 @@ RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options
         replace.dryRun = options.dryRun;
         replace.backups = options.backup && !options.dryRun ? &backups : nullptr;
         if (options.dryRun && options.backup) replace.backupProblem = BackupsFolderWriteProblem();
-        bool serverUnreachable = false;
-        for (std::size_t i = 0; i < companies.size() && !serverUnreachable; ++i) {
-            const std::size_t first = summary.companies.size();
-            terminal->startCompany(static_cast<int>(i + 1), static_cast<int>(companies.size()),
-                                   CompanyLabel(companies[i]));
-            {
-                HeldMessages companyMessages(options.unattended);
-                summary.companies.push_back(
-                    ProcessCompany(window, source, replace, companies[i], &serverUnreachable));
-                if (summary.companies.back().outcome == CompanyResult::Outcome::Failed)
-                    companyMessages.drop();  // its result line tells the failure
+        // Results are taken in list order, so output and log lines come in that order too.
+        QString unreachableAt;  // the company for which the server could not be reached
+        {
+            CompanyWorkers workers(options.jobs, companies.size(),
+                                   CompanyWork(window, source, replace, companies, options));
+            for (std::size_t i = 0; i < companies.size(); ++i) {
+                const std::size_t first = summary.companies.size();
+                terminal->startCompany(static_cast<int>(i + 1), static_cast<int>(companies.size()),
+                                       CompanyLabel(companies[i]));
+                std::optional<ProcessedCompany> processed = workers.result(i);
+                if (!processed) {
+                    AddNotAttempted(summary, companies, i, QStringLiteral("server unreachable"));
+                    recordFrom(first);
+                    break;
+                }
+                if (processed->serverUnreachable && unreachableAt.isEmpty())
+                    unreachableAt = processed->result.database;
+                summary.companies.push_back(std::move(processed->result));
+                recordFrom(first);
             }
-            if (serverUnreachable)
-                AddNotAttempted(summary, companies, i + 1, QStringLiteral("server unreachable"));
-            recordFrom(first);
         }
         terminal->clear();
         if (replace.backups != nullptr) PruneOldBackups(recorder->manifest().id);
         window.ShowProgress(100, {});
         window.EnableButtons(true);
         busy = false;
-        if (serverUnreachable) {
+        if (!unreachableAt.isEmpty()) {
             ReportRunFailure(QStringLiteral("The server %1 cannot be reached; the run stopped at "
                                             "%2 and the companies after it were not attempted.")
-                                 .arg(window.serverName(), CurrentDatabase));
+                                 .arg(window.serverName(), unreachableAt));
             return summary;
         }
         // A dry run changed nothing, so it does not say that the update is finished.

@@ -33,7 +33,7 @@ struct RunOptions {
     bool unattended = false;  // no person: logged as such, progress on standard error's terminal
     bool dryRun = false;      // do everything up to the change, then roll back; write nothing
     bool backup = true;       // back up each company's rows before they are replaced
-    int jobs = 1;             // unattended: companies replaced at once, each on its own connection
+    int jobs = 1;  // unattended: companies replaced at once, each in its own connection (1..16)
 };
 
 // The update run behind the start button: confirmation, company list from PCOMPANY of the key

@@ -34,6 +34,8 @@ TEST_P(ProgramOptionsTest, ReadsTheCommandLine) {
         EXPECT_EQ(options.backup, !c.arguments.contains("--no-backup"));
         EXPECT_EQ(options.company.has_value(), c.arguments.contains("--company"));
         EXPECT_EQ(options.force, c.arguments.contains("--force"));
+        const qsizetype jobs = c.arguments.indexOf("--jobs");
+        EXPECT_EQ(options.jobs, jobs < 0 ? 1 : c.arguments[jobs + 1].toInt());
     }
     EXPECT_TRUE(options.text.contains(QString::fromUtf8(c.text))) << options.text.toStdString();
     EXPECT_EQ(options.text.isEmpty(), *c.text == '\0') << options.text.toStdString();
@@ -59,6 +61,19 @@ const OptionsCase kOptionsCases[] = {
     // A preview and a restore run without a person.
     {"DryRunIsUnattended", {"--dry-run"}, Action::Run, true, ""},
     {"NoBackupWithUnattended", {"--unattended", "--no-backup"}, Action::Run, true, ""},
+    {"JobsWithUnattended", {"--unattended", "--jobs", "4"}, Action::Run, true, ""},
+    {"JobsWithDryRun", {"--dry-run", "--jobs", "16"}, Action::Run, true, ""},
+    {"JobsNotForTheWindow", {"--jobs", "2"}, Action::Refuse, false, "--jobs goes with"},
+    {"JobsNotForARestore", {"--restore", "x", "--jobs", "2"}, Action::Refuse, false, "--jobs"},
+    {"JobsAtLeastOne",
+     {"--unattended", "--jobs", "0"},
+     Action::Refuse,
+     false,
+     "1 to 16, not \"0\""},
+    {"JobsAtMostSixteen", {"--unattended", "--jobs", "17"}, Action::Refuse, false, "not \"17\""},
+    {"JobsAWholeNumber", {"--unattended", "--jobs", "2.5"}, Action::Refuse, false, "not \"2.5\""},
+    {"JobsANumber", {"--unattended", "--jobs", "all"}, Action::Refuse, false, "not \"all\""},
+    {"JobsNeedsANumber", {"--unattended", "--jobs"}, Action::Refuse, false, "jobs"},
     {"RestoreIsUnattended", {"--restore", "20261213-040506"}, Action::Run, true, ""},
     {"RestoreOneCompany",
      {"--restore", "/tmp/run", "--company", "QWKO500001"},

@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "RunObservers.h"
 #include "UpdateFixture.h"
 #include "db/Connection.h"
 #include "db/Error.h"
@@ -22,70 +23,6 @@ namespace {
 
 using bankdir::CompanyResult;
 using testsupport::abankingRows;
-
-// The main window as the run sees it, with hooks that run when a company's name is shown and
-// when the table's caption is shown (just before its rows are written), and a server name that the
-// test may change in the middle of a run.
-class ObservedWindow : public bankdir::ForwardingProgressWindow {
-  public:
-    using ForwardingProgressWindow::ForwardingProgressWindow;
-
-    std::function<void(const QString& caption)> onDatabaseCaption;
-    std::function<void(const QString& caption)> onTitleCaption;
-    QString serverOverride;
-
-    [[nodiscard]] QString serverName() const override {
-        return serverOverride.isEmpty() ? ForwardingProgressWindow::serverName() : serverOverride;
-    }
-    void setDatabaseCaption(const QString& text) override {
-        ForwardingProgressWindow::setDatabaseCaption(text);
-        if (onDatabaseCaption) onDatabaseCaption(text);
-    }
-    void setTitleCaption(const QString& text) override {
-        ForwardingProgressWindow::setTitleCaption(text);
-        if (onTitleCaption) onTitleCaption(text);
-    }
-};
-
-// Another client's open transaction on a company's table: it runs statements, then holds the
-// transaction open until release() or until holdAtMost has passed, and commits.
-class OtherSession {
-  public:
-    OtherSession(const QString& database, const QStringList& statements,
-                 std::chrono::milliseconds holdAtMost) {
-        thread_ = std::thread([this, database, statements, holdAtMost] {
-            db::Connection connection;
-            connection.Open(testsupport::connectionString("KOSQW", "wqo1993RDBmost", database));
-            connection.BeginTrans();
-            for (const QString& statement : statements) connection.Execute(statement);
-            holding_ = true;
-            const auto deadline = std::chrono::steady_clock::now() + holdAtMost;
-            while (!released_ && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            connection.CommitTrans();
-        });
-        while (!holding_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ~OtherSession() { release(); }
-    OtherSession(const OtherSession&) = delete;
-    OtherSession& operator=(const OtherSession&) = delete;
-
-    void release() {
-        released_ = true;
-        if (thread_.joinable()) thread_.join();
-    }
-
-  private:
-    std::atomic<bool> holding_{false};
-    std::atomic<bool> released_{false};
-    std::thread thread_;
-};
-
-void AppendToServerIni(const QTemporaryDir& programFolder, const QByteArray& lines) {
-    QFile ini(programFolder.filePath("DATA/Server.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::Append));
-    ini.write(lines);
-}
 
 // A second writer in the middle of its own replacement: the run waits for it and then replaces
 // its rows too, so the company ends with exactly one copy of the source.

@@ -1,0 +1,135 @@
+// Unattended runs that replace several companies at once (--jobs).
+#include <QDir>
+#include <QJsonObject>
+#include <QTextStream>
+#include <chrono>
+
+#include "RunObservers.h"
+#include "UpdateFixture.h"
+#include "startup/MessageTexts.h"
+#include "support/TestServer.h"
+#include "update/UnattendedRun.h"
+
+namespace updatetest {
+namespace {
+
+using bankdir::CompanyResult;
+using Outcome = CompanyResult::Outcome;
+using testsupport::abankingRows;
+
+constexpr int kJobs = 4;
+
+// Each company of a run with several jobs gets what a run of one job gives it: its own
+// transaction and lock (a table locked elsewhere fails that company alone, at its time limit),
+// its backup before the delete, its failure told once in its result line; and results, output
+// and log lines come in the company list's order whatever order the companies end in.
+TEST_F(UpdateTest, SeveralJobsKeepEachCompanysGuaranteesAndTheListOrder) {
+    AppendToServerIni(programFolder_, "CompanyTimeLimit=2\r\n");
+    useSourceFile("ABANKING_numeric.mdb");
+    const QStringList databases = {"QWKO50J0001",  "QWKO50J0002", "QWKO50J0004",
+                                   "SQWKO50J0005", "QWKO50J0006", "QWKO50J0007"};
+    for (const QString& database : databases) makeCompany(database, OldRows());
+    testsupport::dropDatabase("QWKO50J0003");
+    setCompanies({{"T", "J0001"},
+                  {"T", "J0002"},
+                  {"T", "J0003"},
+                  {"X", "J0009"},
+                  {"T", "J0004"},
+                  {"S", "J0005"},
+                  {"T", "J0006"},
+                  {"T", "J0007"}});
+    // The first company waits for its lock the whole time limit while the others are done.
+    OtherSession other("QWKO50J0001", {"LOCK TABLE abanking IN ACCESS EXCLUSIVE MODE"},
+                       std::chrono::minutes(1));
+
+    const bankdir::RunSummary summary = run({.unattended = true, .jobs = kJobs});
+    other.release();
+
+    EXPECT_TRUE(summary.completed);
+    const std::vector<std::pair<QString, Outcome>> expected = {
+        {"QWKO50J0001", Outcome::Failed},   {"QWKO50J0002", Outcome::Replaced},
+        {"QWKO50J0003", Outcome::Failed},   {"kind \"X\", key \"J0009\"", Outcome::Skipped},
+        {"QWKO50J0004", Outcome::Replaced}, {"SQWKO50J0005", Outcome::Replaced},
+        {"QWKO50J0006", Outcome::Replaced}, {"QWKO50J0007", Outcome::Replaced}};
+    ASSERT_EQ(summary.companies.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(summary.companies[i].database, expected[i].first) << i;
+        EXPECT_EQ(summary.companies[i].outcome, expected[i].second)
+            << i << ": " << summary.companies[i].description.toStdString();
+    }
+    EXPECT_TRUE(summary.companies[0].description.contains("locked by another session"))
+        << summary.companies[0].description.toStdString();
+    EXPECT_TRUE(summary.companies[2].description.contains("no such database"))
+        << summary.companies[2].description.toStdString();
+    EXPECT_EQ(abankingRows("QWKO50J0001"), OldRows());
+    for (const QString& database : databases.mid(1))
+        EXPECT_EQ(abankingRows(database).size(), 5u) << database.toStdString();
+
+    // Every replaced company's rows were backed up first; the locked one wrote no backup.
+    for (std::size_t i : {1u, 4u, 5u, 6u, 7u}) {
+        EXPECT_FALSE(summary.companies[i].backupFile.isEmpty()) << i;
+        EXPECT_TRUE(QFile::exists(summary.companies[i].backupFile)) << i;
+        EXPECT_EQ(summary.companies[i].rowsBefore, 2) << i;
+    }
+    EXPECT_TRUE(summary.companies[0].backupFile.isEmpty());
+
+    const std::vector<QJsonObject> log = LogLines(stateFolder());
+    ASSERT_EQ(log.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(log[i]["database"].toString(), expected[i].first) << i;
+
+    // No company's failure was shown in a box: its result line tells it.
+    EXPECT_EQ(boxes_.texts(),
+              QStringList({bankdir::LoadResString(102), bankdir::LoadResString(103)}));
+}
+
+// A server that cannot be reached ends a run of several jobs as it ends a run of one: no
+// company is started after the first that found it gone, and the run says so once.
+TEST_F(UpdateTest, AServerThatGoesAwayEndsARunOfSeveralJobs) {
+    useSourceFile("ABANKING_numeric.mdb");
+    setCompanies({{"T", "J0011"},
+                  {"T", "J0012"},
+                  {"T", "J0013"},
+                  {"T", "J0014"},
+                  {"T", "J0015"},
+                  {"T", "J0016"},
+                  {"T", "J0017"},
+                  {"T", "J0018"},
+                  {"T", "J0019"}});
+    ObservedWindow window(*window_);
+    window.onEnableButtons = [&window](bool enabled) {
+        // Once the company list is read, the server goes away: nothing listens on this address.
+        if (!enabled) window.serverOverride = "127.0.0.254";
+    };
+
+    const bankdir::RunSummary summary =
+        bankdir::cmdBegin_Click(window, {.unattended = true, .jobs = kJobs});
+
+    EXPECT_FALSE(summary.completed);
+    EXPECT_EQ(bankdir::RunExitStatus(summary), 1);
+    ASSERT_EQ(summary.companies.size(), 9u);
+    EXPECT_EQ(summary.companies[0].outcome, Outcome::Failed);
+    // Companies started with the first one may have failed too; none after them was started.
+    for (std::size_t i = 0; i < summary.companies.size(); ++i) {
+        const CompanyResult& company = summary.companies[i];
+        EXPECT_EQ(company.database, QStringLiteral("QWKO50J%1").arg(11 + i, 4, 10, QChar('0')));
+        if (company.outcome == Outcome::Failed)
+            EXPECT_TRUE(company.description.contains("refused"))
+                << company.description.toStdString();
+        else
+            EXPECT_EQ(company.description, "server unreachable") << i;
+        if (i >= kJobs) EXPECT_EQ(company.outcome, Outcome::NotAttempted) << i;
+        if (i > 0 && company.outcome == Outcome::Failed)
+            EXPECT_EQ(summary.companies[i - 1].outcome, Outcome::Failed) << i;
+    }
+    const QStringList texts = boxes_.texts();
+    ASSERT_EQ(texts.size(), 2) << texts.join('\n').toStdString();
+    EXPECT_TRUE(
+        texts[1].startsWith("cmdBegin_Click--->The server 127.0.0.254 cannot be reached; "
+                            "the run stopped at QWKO50J0011"))
+        << texts[1].toStdString();
+    EXPECT_TRUE(window_->findChild<QWidget*>("cmdBegin")->isEnabled());
+}
+
+}  // namespace
+}  // namespace updatetest
