@@ -13,16 +13,7 @@ namespace {
 using TextRow = QStringList;  // the copied columns as text, the code first
 
 std::vector<TextRow> CurrentRows(const db::RowSet& current, const QString& table) {
-    std::vector<qsizetype> positions;
-    for (const QString& column : BankColumns()) {
-        const auto found = std::find_if(
-            current.columns.begin(), current.columns.end(),
-            [&](const QString& name) { return name.compare(column, Qt::CaseInsensitive) == 0; });
-        if (found == current.columns.end())
-            throw db::Error(db::Error::kNotFound,
-                            QStringLiteral("The table %1 has no column %2.").arg(table, column));
-        positions.push_back(found - current.columns.begin());
-    }
+    const std::vector<qsizetype> positions = BankColumnPositions(current.columns, table);
     std::vector<TextRow> rows;
     rows.reserve(current.rows.size());
     for (const db::Row& row : current.rows) {

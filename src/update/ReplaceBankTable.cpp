@@ -1,6 +1,6 @@
 #include "update/ReplaceBankTable.h"
 
-#include <algorithm>
+#include <future>
 
 #include "db/Costs.h"
 #include "db/Error.h"
@@ -22,17 +22,8 @@ constexpr int kTitleText = 104;
 // server that tells letter case apart in names.
 QStringList TableSpelling(const QStringList& tableColumns, const QString& table) {
     QStringList spelled;
-    for (const QString& column : BankColumns()) {
-        const auto found =
-            std::find_if(tableColumns.begin(), tableColumns.end(), [&column](const QString& name) {
-                return name.compare(column, Qt::CaseInsensitive) == 0;
-            });
-        if (found == tableColumns.end())
-            throw db::Error(
-                db::Error::kNotFound,
-                QStringLiteral("The column %1 is not among the columns of %2.").arg(column, table));
-        spelled << *found;
-    }
+    for (const qsizetype position : BankColumnPositions(tableColumns, table))
+        spelled << tableColumns[position];
     return spelled;
 }
 
@@ -78,8 +69,13 @@ void ReplaceInTransaction(db::Connection& company, ProgressWindow& window,
         const db::RowSet current = ReadCompanyRows(company, table);
         tableColumns = current.columns;
         outcome.rowsBefore = static_cast<long>(current.rows.size());
-        outcome.changes = CompareDirectories(current, source.rows, table);
+        // A table without the copied columns fails before anything is written; the comparison
+        // then runs beside the backup, on another core.
+        BankColumnPositions(tableColumns, table);
+        auto changes = std::async(std::launch::async,
+                                  [&] { return CompareDirectories(current, source.rows, table); });
         if (!backupFile.isEmpty()) WriteCompanyBackup(current, table, backupFile);
+        outcome.changes = changes.get();
         if (options.dryRun && options.backupProblem)
             throw db::Error(kFileAccessError, *options.backupProblem);
     }

@@ -88,6 +88,20 @@ const QStringList& BankColumns() {
     return kColumns;
 }
 
+std::vector<qsizetype> BankColumnPositions(const QStringList& columns, const QString& table) {
+    std::vector<qsizetype> positions;
+    for (const QString& column : BankColumns()) {
+        const auto found = std::find_if(columns.begin(), columns.end(), [&](const QString& name) {
+            return name.compare(column, Qt::CaseInsensitive) == 0;
+        });
+        if (found == columns.end())
+            throw db::Error(db::Error::kNotFound,
+                            QStringLiteral("The table %1 has no column %2.").arg(table, column));
+        positions.push_back(found - columns.begin());
+    }
+    return positions;
+}
+
 SourceDirectory ReadSourceDirectory(const QString& serverName) {
     SourceDirectory directory;
     if (const auto mdbFile = FindSourceFile(GetAppPath())) {

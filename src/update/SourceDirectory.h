@@ -26,6 +26,10 @@ inline const QString kReferenceDatabase = QStringLiteral("QWKO50S0001");
 // The columns copied from the source into every company, in the order they are written.
 const QStringList& BankColumns();
 
+// Where each of BankColumns() stands among the columns of table, names matched whatever their
+// letter case. Throws db::Error when the table lacks one.
+std::vector<qsizetype> BankColumnPositions(const QStringList& columns, const QString& table);
+
 // Opens SourceConnection on ABANKING.mdb when the program folder holds it, otherwise on the
 // reference company database on serverName with the built-in login, and reads all of abanking.
 // Throws db::Error when the source cannot be opened or read, lacks a copied column, or is an

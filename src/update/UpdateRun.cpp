@@ -5,6 +5,7 @@
 #include "db/Costs.h"
 #include "db/Error.h"
 #include "db/Recordset.h"
+#include "db/StatementTemplate.h"
 #include "history/BackupRuns.h"
 #include "history/StateFolder.h"
 #include "startup/Globals.h"
@@ -15,6 +16,7 @@
 #include "update/CompanyDatabase.h"
 #include "update/CompanyList.h"
 #include "update/CompanyWorkers.h"
+#include "update/ConnectionsAhead.h"
 #include "update/ReplaceBankTable.h"
 #include "update/RunRecord.h"
 #include "update/SourceDirectory.h"
@@ -57,6 +59,8 @@ struct CompanySlot {
     ProgressWindow& window;
     QString& database;
     db::ConnectionPtr& connection;
+    // Opens the connection to a database into connection; returns why it did not open.
+    std::function<std::optional<db::Error>(const QString& database)> connect;
     bool inWindowThread;
 };
 
@@ -80,10 +84,7 @@ ProcessedCompany ProcessCompany(CompanySlot slot, const SourceDirectory& source,
     }
     const auto connectFailure = [&] {
         const db::MeasuredPhase phase(QStringLiteral("connect"));
-        const QString server = slot.window.serverName();
-        return slot.inWindowThread
-                   ? OpenCompanyConnection(server, slot.database)
-                   : OpenCompanyConnectionQuietly(slot.connection, server, slot.database);
+        return slot.connect(slot.database);
     }();
     if (connectFailure && db::IsServerUnreachable(*connectFailure))
         return {Failed(slot.database, connectFailure->description()), true};
@@ -106,8 +107,20 @@ ProcessedCompany ProcessCompany(CompanySlot slot, const SourceDirectory& source,
     return {result};
 }
 
+// The database of the first company from index first on whose name can stand in a statement;
+// empty when there is none.
+QString NextPlainDatabase(const std::vector<CompanyRow>& companies, std::size_t first) {
+    for (std::size_t i = first; i < companies.size(); ++i) {
+        const auto database = CompanyDatabaseName(companies[i].kind, companies[i].key);
+        if (database && db::IsRegularIdentifier(*database)) return *database;
+    }
+    return {};
+}
+
 // How the run's companies are worked on: one at a time in the window's thread, or, for an
 // unattended run with more than one job, that many at once, each with a connection of its own.
+// An unattended run of one job opens each company's connection while the company before it is
+// replaced; the window opens it when the company's turn comes.
 CompanyWorkers::Work CompanyWork(ProgressWindow& window, const SourceDirectory& source,
                                  const ReplaceOptions& replace,
                                  const std::vector<CompanyRow>& companies,
@@ -117,13 +130,26 @@ CompanyWorkers::Work CompanyWork(ProgressWindow& window, const SourceDirectory& 
             SilentProgressWindow silent(server);
             QString database;
             db::ConnectionPtr connection;
-            return ProcessCompany({silent, database, connection, false}, source, replace,
+            const auto connect = [&server, &connection](const QString& name) {
+                return OpenCompanyConnectionQuietly(connection, server, name);
+            };
+            return ProcessCompany({silent, database, connection, connect, false}, source, replace,
                                   companies[i]);
         };
-    return [&window, &source, &replace, &companies, &options](std::size_t i) {
+    std::shared_ptr<ConnectionsAhead> ahead;
+    if (options.unattended) ahead = std::make_shared<ConnectionsAhead>(window.serverName());
+    return [&window, &source, &replace, &companies, &options, ahead](std::size_t i) {
+        const auto connect = [&window, &companies, &ahead, i](const QString& name) {
+            if (!ahead) return OpenCompanyConnection(window.serverName(), name);
+            std::optional<db::Error> failure = ahead->take(name, CompanyConnection);
+            ahead->openAhead(NextPlainDatabase(companies, i + 1));
+            if (failure) MsgBox(failure->description(), vbOKOnly);
+            return failure;
+        };
         HeldMessages companyMessages(options.unattended);
-        ProcessedCompany processed = ProcessCompany(
-            {window, CurrentDatabase, CompanyConnection, true}, source, replace, companies[i]);
+        ProcessedCompany processed =
+            ProcessCompany({window, CurrentDatabase, CompanyConnection, connect, true}, source,
+                           replace, companies[i]);
         if (processed.result.outcome == CompanyResult::Outcome::Failed)
             companyMessages.drop();  // its result line tells the failure
         return processed;

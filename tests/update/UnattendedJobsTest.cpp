@@ -1,4 +1,5 @@
-// Unattended runs that replace several companies at once (--jobs).
+// Unattended runs, of one job (each company's connection opened while the one before it is
+// replaced) and of several (--jobs: companies replaced at once).
 #include <QDir>
 #include <QJsonObject>
 #include <QTextStream>
@@ -17,13 +18,19 @@ using bankdir::CompanyResult;
 using Outcome = CompanyResult::Outcome;
 using testsupport::abankingRows;
 
-constexpr int kJobs = 4;
+// A test of runs without a person, run with one job and with several.
+class UnattendedRunTest : public UpdateTest, public testing::WithParamInterface<int> {
+  protected:
+    [[nodiscard]] bankdir::RunOptions options() const {
+        return {.unattended = true, .jobs = GetParam()};
+    }
+};
 
 // Each company of a run with several jobs gets what a run of one job gives it: its own
 // transaction and lock (a table locked elsewhere fails that company alone, at its time limit),
 // its backup before the delete, its failure told once in its result line; and results, output
 // and log lines come in the company list's order whatever order the companies end in.
-TEST_F(UpdateTest, SeveralJobsKeepEachCompanysGuaranteesAndTheListOrder) {
+TEST_P(UnattendedRunTest, EachCompanyKeepsItsGuaranteesAndTheListOrderIsKept) {
     AppendToServerIni(programFolder_, "CompanyTimeLimit=2\r\n");
     useSourceFile("ABANKING_numeric.mdb");
     const QStringList databases = {"QWKO50J0001",  "QWKO50J0002", "QWKO50J0004",
@@ -42,7 +49,7 @@ TEST_F(UpdateTest, SeveralJobsKeepEachCompanysGuaranteesAndTheListOrder) {
     OtherSession other("QWKO50J0001", {"LOCK TABLE abanking IN ACCESS EXCLUSIVE MODE"},
                        std::chrono::minutes(1));
 
-    const bankdir::RunSummary summary = run({.unattended = true, .jobs = kJobs});
+    const bankdir::RunSummary summary = run(options());
     other.release();
 
     EXPECT_TRUE(summary.completed);
@@ -85,7 +92,7 @@ TEST_F(UpdateTest, SeveralJobsKeepEachCompanysGuaranteesAndTheListOrder) {
 
 // A server that cannot be reached ends a run of several jobs as it ends a run of one: no
 // company is started after the first that found it gone, and the run says so once.
-TEST_F(UpdateTest, AServerThatGoesAwayEndsARunOfSeveralJobs) {
+TEST_P(UnattendedRunTest, AServerThatGoesAwayEndsTheRun) {
     useSourceFile("ABANKING_numeric.mdb");
     setCompanies({{"T", "J0011"},
                   {"T", "J0012"},
@@ -102,8 +109,7 @@ TEST_F(UpdateTest, AServerThatGoesAwayEndsARunOfSeveralJobs) {
         if (!enabled) window.serverOverride = "127.0.0.254";
     };
 
-    const bankdir::RunSummary summary =
-        bankdir::cmdBegin_Click(window, {.unattended = true, .jobs = kJobs});
+    const bankdir::RunSummary summary = bankdir::cmdBegin_Click(window, options());
 
     EXPECT_FALSE(summary.completed);
     EXPECT_EQ(bankdir::RunExitStatus(summary), 1);
@@ -113,14 +119,18 @@ TEST_F(UpdateTest, AServerThatGoesAwayEndsARunOfSeveralJobs) {
     for (std::size_t i = 0; i < summary.companies.size(); ++i) {
         const CompanyResult& company = summary.companies[i];
         EXPECT_EQ(company.database, QStringLiteral("QWKO50J%1").arg(11 + i, 4, 10, QChar('0')));
-        if (company.outcome == Outcome::Failed)
+        if (company.outcome == Outcome::Failed) {
             EXPECT_TRUE(company.description.contains("refused"))
                 << company.description.toStdString();
-        else
+        } else {
             EXPECT_EQ(company.description, "server unreachable") << i;
-        if (i >= kJobs) EXPECT_EQ(company.outcome, Outcome::NotAttempted) << i;
-        if (i > 0 && company.outcome == Outcome::Failed)
+        }
+        if (i >= static_cast<std::size_t>(GetParam())) {
+            EXPECT_EQ(company.outcome, Outcome::NotAttempted) << i;
+        }
+        if (i > 0 && company.outcome == Outcome::Failed) {
             EXPECT_EQ(summary.companies[i - 1].outcome, Outcome::Failed) << i;
+        }
     }
     const QStringList texts = boxes_.texts();
     ASSERT_EQ(texts.size(), 2) << texts.join('\n').toStdString();
@@ -130,6 +140,11 @@ TEST_F(UpdateTest, AServerThatGoesAwayEndsARunOfSeveralJobs) {
         << texts[1].toStdString();
     EXPECT_TRUE(window_->findChild<QWidget*>("cmdBegin")->isEnabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(Jobs, UnattendedRunTest, testing::Values(1, 4),
+                         [](const testing::TestParamInfo<int>& jobs) {
+                             return QStringLiteral("Jobs%1").arg(jobs.param).toStdString();
+                         });
 
 }  // namespace
 }  // namespace updatetest
