@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Sets up and builds (scripts/setup.sh), starts a private test server, runs every benchmark
-# program of BUILD_DIR/bench one after the other (each prints its figures) and stops the server
-# at the end, also on failure. Exits non-zero when a benchmark failed.
+# Sets up and builds (scripts/setup.sh), starts a private test server, runs the benchmarks one
+# after the other (each prints its figures): insert_bench; update_bench over 20 companies on the
+# LAN, over 3 companies through a link with 1 ms each way (one company at a time and 4 at once),
+# and over 200 companies. Then it prints the program's goals again together, each met or not,
+# and stops the server, also on failure. Exits non-zero when a benchmark failed.
 #
 # Usage: scripts/bench.sh [BUILD_DIR]     (default: build; or set BUILD_DIR)
 # Environment: KOS_TEST_HOST, the loopback address of the test server (default 127.0.0.2).
@@ -29,13 +31,22 @@ trap stop_server EXIT
 eval "$("$SERVER" env)"
 use_private_runtime_dir
 
+# Every benchmark's output, for the goal lines at the end; it goes with the server's folder.
+readonly OUTPUT=$KOS_TEST_SERVER_DIR/bench-output.txt
 failed=0
-for program in "$BUILD_DIR"/bench/*; do
-    [[ -f $program && -x $program ]] || continue
-    printf '\n== %s\n' "${program##*/}"
-    "$program" || { echo "${program##*/} failed with status $?"; failed=1; }
-done
-# The time per company at 200 companies, next to the 20 above, and the peak memory.
-printf '\n== update_bench, 200 companies\n'
-"$BUILD_DIR"/bench/update_bench ABANKING.mdb 200 || { echo "update_bench failed"; failed=1; }
+
+# run_bench PROGRAM [ARGUMENTS...]
+run_bench() {
+    printf '\n== %s\n' "$*"
+    "$BUILD_DIR/bench/$1" "${@:2}" | tee -a "$OUTPUT" || { echo "$1 failed"; failed=1; }
+}
+
+run_bench insert_bench
+run_bench update_bench
+run_bench update_bench --delay-ms 1 --jobs 4 ABANKING.mdb 3
+# The time per company at 200 companies next to that at 20, and the peak memory.
+run_bench update_bench ABANKING.mdb 200
+
+printf '\n== goals\n'
+grep '^goal ' "$OUTPUT" || echo "no goal line: a benchmark failed"
 exit "$failed"

@@ -6,9 +6,13 @@
 # Usage: server.sh start | stop | status | env
 #        server.sh create-company NAME [COLUMN_DEFS]
 #        server.sh drop-database NAME
-#        server.sh sql DB                < statements
-#        server.sh copy-in DB TABLE      < CSV with header
+#        server.sh sql DB [HOST]         < statements
+#        server.sh copy-in DB TABLE [HOST]  < CSV with header
 #        server.sh copy-out DB "SELECT ..."   > CSV with header
+#
+# sql and copy-in run as superuser over the server's own socket; given a HOST, they log in as
+# KOS over TCP to HOST:5432 instead, as a client on the network does: to pgbouncer on
+# KOS_TEST_HOST, or to a proxy in front of it (the benchmarks' slow link).
 #
 # Environment: KOS_TEST_HOST (default 127.0.0.2), KOS_TEST_SERVER_DIR (default
 # /tmp/bankdir-test-server). Every wait is bounded; nothing outside the state folder changes.
@@ -32,9 +36,14 @@ readonly MARKER=$STATE_DIR/.bankdir-test-server
 # Login roles of the accounting system and their passwords (test data only).
 readonly -A ROLE_PASSWORDS=([KOS]=TRNPMVK [KOSQW]=wqo1993RDBmost)
 readonly CHECK_ROLE=KOSQW
+readonly CLIENT_ROLE=KOS
 readonly DEFAULT_ABANKING_COLUMNS='BA_NO varchar(10), BA_NAME varchar(60), AT_ENAME varchar(120), AT_DCR varchar(60), AT_DOC varchar(60)'
 
-[[ $HOST =~ ^[A-Za-z0-9.:-]+$ ]] || { echo "server.sh: invalid KOS_TEST_HOST '$HOST'" >&2; exit 1; }
+valid_host() {
+    [[ $1 =~ ^[A-Za-z0-9.:-]+$ ]]
+}
+
+valid_host "$HOST" || { echo "server.sh: invalid KOS_TEST_HOST '$HOST'" >&2; exit 1; }
 [[ $STATE_DIR == /?* ]] || { echo "server.sh: KOS_TEST_SERVER_DIR must be an absolute path" >&2; exit 1; }
 
 # Settings of the caller's own PostgreSQL clients must not redirect ours.
@@ -76,6 +85,21 @@ superuser_psql() {
     PGOPTIONS="-c client_min_messages=warning" PGCONNECT_TIMEOUT=$WAIT_SECONDS \
         "$PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 \
         -h "$SOCKET_DIR" -p "$PORT" -U postgres -d "$database" "$@"
+}
+
+# psql for DB: as superuser over the private socket, or given a HOST, as the client login over
+# TCP to HOST:$PORT (pgbouncer serves DB under its own name); extra arguments follow.
+database_psql() {
+    local database=$1 host=$2
+    shift 2
+    if [[ -z $host ]]; then
+        superuser_psql "${database,,}" "$@"
+    else
+        valid_host "$host" || die "invalid host: '$host'"
+        PGPASSWORD=${ROLE_PASSWORDS[$CLIENT_ROLE]} PGCONNECT_TIMEOUT=$WAIT_SECONDS \
+            "$PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 \
+            -h "$host" -p "$PORT" -U "$CLIENT_ROLE" -d "$database" "$@"
+    fi
 }
 
 host_accepts_connections() {
@@ -363,9 +387,9 @@ cmd_drop_database() {
 }
 
 cmd_sql() {
-    (($# == 1)) || die "usage: server.sh sql DB < statements"
+    (($# == 1 || $# == 2)) || die "usage: server.sh sql DB [HOST] < statements"
     validate_name "$1"
-    superuser_psql "${1,,}" -f -
+    database_psql "$1" "${2:-}" -f -
 }
 
 validate_table() {
@@ -373,10 +397,10 @@ validate_table() {
 }
 
 cmd_copy_in() {
-    (($# == 2)) || die "usage: server.sh copy-in DB TABLE < csv"
+    (($# == 2 || $# == 3)) || die "usage: server.sh copy-in DB TABLE [HOST] < csv"
     validate_name "$1"
     validate_table "$2"
-    superuser_psql "${1,,}" -c "COPY $2 FROM STDIN WITH (FORMAT csv, HEADER true)"
+    database_psql "$1" "${3:-}" -c "COPY $2 FROM STDIN WITH (FORMAT csv, HEADER true)"
 }
 
 cmd_copy_out() {

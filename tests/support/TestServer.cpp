@@ -49,9 +49,10 @@ QString serverHost() {
     return qEnvironmentVariable("KOS_TEST_HOST", QStringLiteral("127.0.0.2"));
 }
 
-QString connectionString(const QString& login, const QString& password, const QString& database) {
+QString connectionString(const QString& login, const QString& password, const QString& database,
+                         const QString& host) {
     return QStringLiteral("Driver={SQL Server};Server=%1;Uid=%2;Pwd=%3;Database=%4")
-        .arg(serverHost(), login, password, database);
+        .arg(host, login, password, database);
 }
 
 void createCompanyDatabase(const QString& name, const QString& columnDefs) {
@@ -64,12 +65,17 @@ void dropDatabase(const QString& name) {
     runServerScript({QStringLiteral("drop-database"), name});
 }
 
-void runSql(const QString& database, const QString& sql) {
-    runServerScript({QStringLiteral("sql"), database}, sql.toUtf8());
+void runSql(const QString& database, const QString& sql, const QString& clientHost) {
+    QStringList arguments{QStringLiteral("sql"), database};
+    if (!clientHost.isEmpty()) arguments << clientHost;
+    runServerScript(arguments, sql.toUtf8());
 }
 
-void copyIn(const QString& database, const QString& table, const CsvTable& rowsWithHeader) {
-    runServerScript({QStringLiteral("copy-in"), database, table}, writeCsv(rowsWithHeader));
+void copyIn(const QString& database, const QString& table, const CsvTable& rowsWithHeader,
+            const QString& clientHost) {
+    QStringList arguments{QStringLiteral("copy-in"), database, table};
+    if (!clientHost.isEmpty()) arguments << clientHost;
+    runServerScript(arguments, writeCsv(rowsWithHeader));
 }
 
 CsvTable queryRows(const QString& database, const QString& select) {
