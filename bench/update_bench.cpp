@@ -4,7 +4,7 @@
 // prints rows per second, the time per company and the process's peak memory for:
 //   the program's run        - the start button's run through the real (off-screen) window,
 //                              backups on, with where its time went, phase by phase; with
-//                              --jobs N an unattended run with jobs 1 and one with jobs N
+//                              --jobs N an unattended run with jobs 1 (and one with jobs N)
 //   row by row, autocommitted - per company: open the source, delete, one insert per row
 //   COPY                     - per company a delete and the server's own bulk load of the same
 //                              rows (a new psql process each), the floor
@@ -381,7 +381,7 @@ int main(int argc, char* argv[]) {
                                    ? runProgram(jobsName.arg(1), companies, 1)
                                    : runProgram(QStringLiteral("the program's run"), companies, {});
         std::optional<double> programWithJobs;
-        if (arguments->jobs)
+        if (arguments->jobs > 1)
             programWithJobs =
                 runProgram(jobsName.arg(*arguments->jobs), companies, arguments->jobs);
         std::printf("peak memory of the process: %.1f MB\n", peakMegabytes());

@@ -42,10 +42,11 @@ run_bench() {
 }
 
 run_bench insert_bench
-run_bench update_bench
+# Unattended runs, one company at a time unless --jobs says more.
+run_bench update_bench --jobs 1
 run_bench update_bench --delay-ms 1 --jobs 4 ABANKING.mdb 3
 # The time per company at 200 companies next to that at 20, and the peak memory.
-run_bench update_bench ABANKING.mdb 200
+run_bench update_bench --jobs 1 ABANKING.mdb 200
 
 printf '\n== goals\n'
 grep '^goal ' "$OUTPUT" || echo "no goal line: a benchmark failed"

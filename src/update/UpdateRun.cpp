@@ -142,7 +142,9 @@ CompanyWorkers::Work CompanyWork(ProgressWindow& window, const SourceDirectory& 
         const auto connect = [&window, &companies, &ahead, i](const QString& name) {
             if (!ahead) return OpenCompanyConnection(window.serverName(), name);
             std::optional<db::Error> failure = ahead->take(name, CompanyConnection);
-            ahead->openAhead(NextPlainDatabase(companies, i + 1));
+            // After a server found unreachable no company follows, so none is logged into.
+            if (!failure || !db::IsServerUnreachable(*failure))
+                ahead->openAhead(NextPlainDatabase(companies, i + 1));
             if (failure) MsgBox(failure->description(), vbOKOnly);
             return failure;
         };
@@ -230,6 +232,7 @@ RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options
 
         SourceDirectory source;
         try {
+            const db::MeasuredPhase phase(QStringLiteral("read the source, once"));
             source = ReadSourceDirectory(window.serverName());
         } catch (const db::Error& unreadable) {
             // Without a person, the result lines tell it.
