@@ -14,9 +14,14 @@ namespace {
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
 constexpr auto kLineEnd = "\r\n";
 
-QString quoted(QString text) {
-    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
+// Appends text in quotes, each quote inside doubled.
+void appendQuoted(QString& out, const QString& text) {
+    out += QLatin1Char('"');
+    if (text.contains(QLatin1Char('"')))
+        out += QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    else
+        out += text;
+    out += QLatin1Char('"');
 }
 
 // The shortest text that reads back as the same double (sign of -0.0 included), always with a
@@ -31,12 +36,12 @@ QString realText(double number) {
     return text;
 }
 
+// The field of a value other than text.
 QString fieldText(const db::Value& value) {
     switch (value.kind()) {
         case db::Value::Kind::Null:
-            return {};
         case db::Value::Kind::Text:
-            return quoted(*value.text());
+            return {};
         case db::Value::Kind::Boolean:
             return *value.boolean() ? QStringLiteral("true") : QStringLiteral("false");
         case db::Value::Kind::Integer:
@@ -61,8 +66,16 @@ QString fieldText(const db::Value& value) {
     return {};
 }
 
-QByteArray line(const QStringList& fields) {
-    return fields.join(QLatin1Char(',')).toUtf8() + kLineEnd;
+// Appends one record: the fields separated by commas, then the line end.
+template <typename Fields, typename AppendField>
+void appendRecord(QString& out, const Fields& fields, AppendField appendField) {
+    bool first = true;
+    for (const auto& field : fields) {
+        if (!first) out += QLatin1Char(',');
+        first = false;
+        appendField(field);
+    }
+    out += QLatin1String(kLineEnd);
 }
 
 db::Error damaged(qsizetype lineNumber, const QString& reason) {
@@ -180,16 +193,19 @@ db::Value bareValue(const QString& text, qsizetype lineNumber) {
 }  // namespace
 
 QByteArray WriteBackupCsv(const db::RowSet& table) {
-    QStringList header;
-    for (const QString& column : table.columns) header << quoted(column);
-    QByteArray bytes = line(header);
-    QStringList fields;
+    // The whole file as one text, turned into UTF-8 once: a company's directory is small.
+    QString text;
+    appendRecord(text, table.columns,
+                 [&text](const QString& column) { appendQuoted(text, column); });
     for (const db::Row& row : table.rows) {
-        fields.clear();
-        for (const db::Value& value : row) fields << fieldText(value);
-        bytes += line(fields);
+        appendRecord(text, row, [&text](const db::Value& value) {
+            if (value.kind() == db::Value::Kind::Text)
+                appendQuoted(text, *value.text());
+            else
+                text += fieldText(value);
+        });
     }
-    return bytes;
+    return text.toUtf8();
 }
 
 db::RowSet ReadBackupCsv(const QByteArray& utf8) {
