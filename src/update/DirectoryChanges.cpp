@@ -25,69 +25,80 @@ std::vector<TextRow> CurrentRows(const db::RowSet& current, const QString& table
     return rows;
 }
 
-std::vector<TextRow> IncomingRows(const std::vector<db::Row>& incoming) {
-    std::vector<TextRow> rows;
-    rows.reserve(incoming.size());
-    for (const db::Row& row : incoming) {
-        TextRow text;
-        for (const db::Value& value : row) text << value.toText();
-        rows.push_back(std::move(text));
-    }
-    return rows;
-}
-
 QHash<QString, int> CodeCounts(const std::vector<TextRow>& rows) {
     QHash<QString, int> counts;
     for (const TextRow& row : rows) ++counts[row.front()];
     return counts;
 }
 
-// Rows whose code names them alone on both sides, by code; every other row whole, counted.
-struct Sorted {
-    QHash<QString, TextRow> byCode;
-    QHash<QString, int> whole;  // rows joined with a separator no value holds
-};
-
-Sorted Sort(const std::vector<TextRow>& rows, const QHash<QString, int>& mine,
-            const QHash<QString, int>& theirs) {
-    Sorted sorted;
-    for (const TextRow& row : rows) {
-        const QString& code = row.front();
-        if (!code.isEmpty() && mine.value(code) == 1 && theirs.value(code) <= 1)
-            sorted.byCode.insert(code, row);
-        else
-            ++sorted.whole[row.join(QChar(0))];
-    }
-    return sorted;
+// Rows that are compared whole are told apart by their columns joined with a separator that no
+// value holds.
+QString Whole(const TextRow& row) {
+    return row.join(QChar(0));
 }
 
 }  // namespace
 
-DirectoryChanges CompareDirectories(const db::RowSet& current, const std::vector<db::Row>& incoming,
+IncomingDirectory::IncomingDirectory(const std::vector<db::Row>& rows) {
+    rows_.reserve(rows.size());
+    for (const db::Row& row : rows) {
+        TextRow text;
+        for (const db::Value& value : row) text << value.toText();
+        rows_.push_back(std::move(text));
+    }
+    codeCounts_ = CodeCounts(rows_);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const QString& code = rows_[i].front();
+        if (!code.isEmpty() && codeCounts_.value(code) == 1)
+            byCode_.insert(code, i);
+        else
+            ++whole_[Whole(rows_[i])];
+    }
+}
+
+DirectoryChanges CompareDirectories(const db::RowSet& current, const IncomingDirectory& incoming,
                                     const QString& table) {
     const db::MeasuredPhase phase(QStringLiteral("compare rows"));
     const std::vector<TextRow> before = CurrentRows(current, table);
-    const std::vector<TextRow> after = IncomingRows(incoming);
     const QHash<QString, int> codesBefore = CodeCounts(before);
-    const QHash<QString, int> codesAfter = CodeCounts(after);
-    const Sorted old = Sort(before, codesBefore, codesAfter);
-    const Sorted fresh = Sort(after, codesAfter, codesBefore);
+
+    // A code that names one new row but several current ones makes that new row a whole row.
+    QHash<QString, int> freshWhole = incoming.whole_;
+    auto freshByCode = static_cast<long>(incoming.byCode_.size());
+    for (auto code = codesBefore.cbegin(); code != codesBefore.cend(); ++code) {
+        const auto row = incoming.byCode_.constFind(code.key());
+        if (code.value() > 1 && row != incoming.byCode_.cend()) {
+            --freshByCode;
+            ++freshWhole[Whole(incoming.rows_[*row])];
+        }
+    }
 
     DirectoryChanges changes;
-    for (auto row = fresh.byCode.cbegin(); row != fresh.byCode.cend(); ++row) {
-        const auto match = old.byCode.constFind(row.key());
-        if (match == old.byCode.cend())
-            ++changes.added;
-        else if (*match != row.value())
-            ++changes.changed;
+    QHash<QString, int> oldWhole;
+    long matched = 0;
+    for (const TextRow& row : before) {
+        const QString& code = row.front();
+        const int newRows = incoming.codeCounts_.value(code);
+        if (code.isEmpty() || codesBefore.value(code) != 1 || newRows > 1) {
+            ++oldWhole[Whole(row)];
+        } else if (newRows == 0) {
+            ++changes.removed;
+        } else {
+            ++matched;
+            if (row != incoming.rows_[incoming.byCode_.value(code)]) ++changes.changed;
+        }
     }
-    for (auto row = old.byCode.cbegin(); row != old.byCode.cend(); ++row)
-        if (!fresh.byCode.contains(row.key())) ++changes.removed;
-    for (auto row = fresh.whole.cbegin(); row != fresh.whole.cend(); ++row)
-        changes.added += std::max(0, row.value() - old.whole.value(row.key()));
-    for (auto row = old.whole.cbegin(); row != old.whole.cend(); ++row)
-        changes.removed += std::max(0, row.value() - fresh.whole.value(row.key()));
+    changes.added = freshByCode - matched;
+    for (auto row = freshWhole.cbegin(); row != freshWhole.cend(); ++row)
+        changes.added += std::max(0, row.value() - oldWhole.value(row.key()));
+    for (auto row = oldWhole.cbegin(); row != oldWhole.cend(); ++row)
+        changes.removed += std::max(0, row.value() - freshWhole.value(row.key()));
     return changes;
+}
+
+DirectoryChanges CompareDirectories(const db::RowSet& current, const std::vector<db::Row>& incoming,
+                                    const QString& table) {
+    return CompareDirectories(current, IncomingDirectory(incoming), table);
 }
 
 }  // namespace bankdir

@@ -29,6 +29,9 @@ struct ReplaceOptions {
     RunBackupFolder* backups = nullptr;
     // For a preview of a run with backups: why they could not be written, if they could not.
     std::optional<QString> backupProblem;
+    // The source's rows prepared for comparing, made once for the run; made for the company
+    // when null.
+    const IncomingDirectory* incoming = nullptr;
 };
 
 // The table statements work on for database: database.dbo.abanking. Throws db::Error, before

@@ -245,7 +245,9 @@ RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options
         if (recorder) recorder->setSource(DescribeSource(source));
 
         RunBackupFolder backups(BackupsFolder(), recorder ? recorder->manifest() : RunManifest{});
+        const IncomingDirectory incoming(source.rows);
         ReplaceOptions replace;
+        replace.incoming = &incoming;
         replace.dryRun = options.dryRun;
         replace.backups = options.backup && !options.dryRun ? &backups : nullptr;
         if (options.dryRun && options.backup) replace.backupProblem = BackupsFolderWriteProblem();
