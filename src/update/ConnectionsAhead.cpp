@@ -5,6 +5,7 @@
 namespace bankdir {
 
 void ConnectionsAhead::openAhead(const QString& database) {
+    if (ahead_.valid() && aheadFor_ == database) return;  // already under way
     aheadFor_ = database;
     if (database.isEmpty()) {
         ahead_ = {};

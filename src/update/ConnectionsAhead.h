@@ -11,7 +11,7 @@ namespace bankdir {
 
 // Company connections opened one company ahead, in a thread of their own, so that a run without
 // a person does not wait for each company's login: the next company's connection opens while the
-// current company is replaced. Failures are returned, never shown.
+// current company's rows are written. Failures are returned, never shown.
 class ConnectionsAhead {
   public:
     explicit ConnectionsAhead(QString server) : server_(std::move(server)) {}
@@ -21,7 +21,7 @@ class ConnectionsAhead {
     ConnectionsAhead& operator=(const ConnectionsAhead&) = delete;
 
     // Starts opening database's connection (nothing for an empty name), in place of any opened
-    // ahead before and not taken.
+    // ahead before and not taken; asked again for the same database, changes nothing.
     void openAhead(const QString& database);
     // database's connection, into target: the one opened ahead when it was for database, else
     // opened now. Returns why it did not open.

@@ -88,6 +88,7 @@ void ReplaceInTransaction(db::Connection& company, ProgressWindow& window,
     }
     window.ShowProgress(50, {});
     window.setTitleCaption(QStringLiteral("abanking"));
+    if (options.onWritingRows) options.onWritingRows();
     if (tableColumns.isEmpty()) tableColumns = TableColumns(company, table);
     const long rows = CopyRows(company, window, source, table, tableColumns);
     {

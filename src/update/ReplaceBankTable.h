@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "db/Connection.h"
@@ -32,6 +33,9 @@ struct ReplaceOptions {
     // The source's rows prepared for comparing, made once for the run; made for the company
     // when null.
     const IncomingDirectory* incoming = nullptr;
+    // Told when the company's rows are about to be written (its old rows backed up and
+    // deleted), when the run mostly waits for the server.
+    std::function<void()> onWritingRows;
 };
 
 // The table statements work on for database: database.dbo.abanking. Throws db::Error, before

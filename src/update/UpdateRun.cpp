@@ -119,8 +119,9 @@ QString NextPlainDatabase(const std::vector<CompanyRow>& companies, std::size_t 
 
 // How the run's companies are worked on: one at a time in the window's thread, or, for an
 // unattended run with more than one job, that many at once, each with a connection of its own.
-// An unattended run of one job opens each company's connection while the company before it is
-// replaced; the window opens it when the company's turn comes.
+// An unattended run of one job opens each company's connection while the rows of the company
+// before it are written, when the run mostly waits for the server; the window opens it when the
+// company's turn comes.
 CompanyWorkers::Work CompanyWork(ProgressWindow& window, const SourceDirectory& source,
                                  const ReplaceOptions& replace,
                                  const std::vector<CompanyRow>& companies,
@@ -139,19 +140,22 @@ CompanyWorkers::Work CompanyWork(ProgressWindow& window, const SourceDirectory& 
     std::shared_ptr<ConnectionsAhead> ahead;
     if (options.unattended) ahead = std::make_shared<ConnectionsAhead>(window.serverName());
     return [&window, &source, &replace, &companies, &options, ahead](std::size_t i) {
-        const auto connect = [&window, &companies, &ahead, i](const QString& name) {
-            if (!ahead) return OpenCompanyConnection(window.serverName(), name);
-            std::optional<db::Error> failure = ahead->take(name, CompanyConnection);
-            // After a server found unreachable no company follows, so none is logged into.
-            if (!failure || !db::IsServerUnreachable(*failure))
-                ahead->openAhead(NextPlainDatabase(companies, i + 1));
-            if (failure) MsgBox(failure->description(), vbOKOnly);
+        const auto connect = [&window, &ahead](const QString& name) {
+            std::optional<db::Error> failure =
+                ahead ? ahead->take(name, CompanyConnection)
+                      : OpenCompanyConnection(window.serverName(), name);
+            if (failure && ahead) MsgBox(failure->description(), vbOKOnly);
             return failure;
         };
+        ReplaceOptions forCompany = replace;
+        if (ahead)
+            forCompany.onWritingRows = [ahead, next = NextPlainDatabase(companies, i + 1)] {
+                ahead->openAhead(next);
+            };
         HeldMessages companyMessages(options.unattended);
         ProcessedCompany processed =
             ProcessCompany({window, CurrentDatabase, CompanyConnection, connect, true}, source,
-                           replace, companies[i]);
+                           forCompany, companies[i]);
         if (processed.result.outcome == CompanyResult::Outcome::Failed)
             companyMessages.drop();  // its result line tells the failure
         return processed;
