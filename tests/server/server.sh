@@ -235,6 +235,10 @@ full_page_writes = off
 max_connections = 400
 # Emptied and refilled tables keep their rows in insertion order (tests read them by ctid).
 autovacuum = off
+# A prepared statement is planned once and the plan reused, as SQL Server does with one; by
+# default PostgreSQL plans its first five executions anew, a few milliseconds each for an
+# insert of 2,000 parameters.
+plan_cache_mode = force_generic_plan
 EOF
 }
 
