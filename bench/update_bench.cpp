@@ -8,7 +8,9 @@
 //   row by row, autocommitted - per company: open the source, delete, one insert per row
 //   COPY                     - per company a delete and the server's own bulk load of the same
 //                              rows (a new psql process each), the floor
-// and ends with one line that says whether the program meets its goal for that case. Runs over
+// and ends with one line that says whether the program meets its goal for that case. The program
+// and COPY take turns three times and are compared by their medians (row by row, which takes
+// seconds, runs once): the speed of a shared machine drifts. Runs over
 // more than 20 companies measure the program alone, over the first 20 and then over all.
 // --delay-ms D puts a link with D ms each way between every client and the server (a proxy
 // inside the benchmark); every way goes through it.
@@ -22,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -112,6 +115,14 @@ QString proxyHost(const QString& serverHost) {
                                  serverHost.toStdString());
     octets[1] = "1";
     return octets.join('.');
+}
+
+// Rounds of the compared ways.
+constexpr int kRounds = 3;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 struct Check {
@@ -345,7 +356,8 @@ int main(int argc, char* argv[]) {
     for (std::size_t row = 1; row < previous.size(); ++row) previous[row][1] = "old";
 
     // The program's run over the first count companies with jobs at once, or the window's run.
-    const auto runProgram = [&](const QString& name, int count, std::optional<int> jobs) {
+    const auto runProgram = [&](const QString& name, int count, std::optional<int> jobs,
+                                bool showCosts = true) {
         listCompanies(count);
         const double seconds =
             measure(qUtf8Printable(name), count, previous, rowsPerCompany * count, [&] {
@@ -356,7 +368,7 @@ int main(int argc, char* argv[]) {
                          : bankdir::cmdBegin_Click(window);
                 if (!summary.completed) std::printf("run did not complete\n");
             });
-        printCosts(count);
+        if (showCosts) printCosts(count);
         return seconds;
     };
 
@@ -376,32 +388,55 @@ int main(int argc, char* argv[]) {
                    {QString::asprintf("peak memory %.1f MB (< %.0f)", peak, kPeakMegabytes),
                     peak < kPeakMegabytes}});
     } else {
+        // The ways take turns, kRounds times, and are compared by their medians: the speed of
+        // a shared machine drifts. Row by row, which takes seconds, runs once.
         const QString jobsName = QStringLiteral("the program's run, jobs %1");
-        const double program = arguments->jobs
-                                   ? runProgram(jobsName.arg(1), companies, 1)
-                                   : runProgram(QStringLiteral("the program's run"), companies, {});
-        std::optional<double> programWithJobs;
-        if (arguments->jobs > 1)
-            programWithJobs =
-                runProgram(jobsName.arg(*arguments->jobs), companies, arguments->jobs);
-        std::printf("peak memory of the process: %.1f MB\n", peakMegabytes());
-
+        const QString copyHost = proxy ? linkHost : QString();
         const std::size_t expected = rowsPerCompany * companies;
+        std::vector<double> program;
+        std::vector<double> withJobs;
+        std::vector<double> copy;
+        for (int round = 1; round <= kRounds; ++round) {
+            std::printf("round %d of %d\n", round, kRounds);
+            const bool first = round == 1;
+            program.push_back(arguments->jobs ? runProgram(jobsName.arg(1), companies, 1, first)
+                                              : runProgram(QStringLiteral("the program's run"),
+                                                           companies, {}, first));
+            if (arguments->jobs > 1)
+                withJobs.push_back(
+                    runProgram(jobsName.arg(*arguments->jobs), companies, arguments->jobs, first));
+            // psql over the server's own socket on the LAN, as the floor; over the link
+            // otherwise.
+            copy.push_back(measure("COPY (server bulk load)", companies, previous, expected, [&] {
+                for (int i = 1; i <= companies; ++i) {
+                    testsupport::runSql(companyDatabase(i), "DELETE FROM dbo.abanking;", copyHost);
+                    testsupport::copyIn(companyDatabase(i), "dbo.abanking", rows, copyHost);
+                }
+            }));
+        }
+        std::printf("peak memory of the process: %.1f MB\n", peakMegabytes());
         const double rowByRowSeconds =
             measure("row by row, autocommitted", companies, previous, expected,
                     [&] { rowByRow(mdbFile, companies, linkHost); });
-        // psql over the server's own socket on the LAN, as the floor; over the link otherwise.
-        const QString copyHost = proxy ? linkHost : QString();
-        const double copy = measure("COPY (server bulk load)", companies, previous, expected, [&] {
-            for (int i = 1; i <= companies; ++i) {
-                testsupport::runSql(companyDatabase(i), "DELETE FROM dbo.abanking;", copyHost);
-                testsupport::copyIn(companyDatabase(i), "dbo.abanking", rows, copyHost);
-            }
-        });
-        printComparison(proxy ? QStringLiteral("%1 ms each way").arg(arguments->delayMs)
-                              : QStringLiteral("LAN"),
-                        proxy ? kDelayedLinkGoal : kLanGoal,
-                        {program, programWithJobs, arguments->jobs, rowByRowSeconds, copy});
+        std::optional<double> programWithJobs;
+        if (!withJobs.empty()) programWithJobs = median(withJobs);
+        const auto perCompany = [companies](double seconds) {
+            return QString::number(seconds * 1000 / companies, 'f', 1);
+        };
+        QString medians = QStringLiteral("medians of %1 rounds: the program %2 ms per company")
+                              .arg(kRounds)
+                              .arg(perCompany(median(program)));
+        if (programWithJobs)
+            medians += QStringLiteral(" (jobs %1: %2 ms)")
+                           .arg(*arguments->jobs)
+                           .arg(perCompany(*programWithJobs));
+        std::printf("%s, COPY %s ms\n", qUtf8Printable(medians),
+                    qUtf8Printable(perCompany(median(copy))));
+        printComparison(
+            proxy ? QStringLiteral("%1 ms each way").arg(arguments->delayMs)
+                  : QStringLiteral("LAN"),
+            proxy ? kDelayedLinkGoal : kLanGoal,
+            {median(program), programWithJobs, arguments->jobs, rowByRowSeconds, median(copy)});
     }
 
     bankdir::SetMessageBoxService(nullptr);
