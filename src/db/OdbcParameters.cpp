@@ -44,9 +44,8 @@ SQLSMALLINT fractionDigits(const Value& value, const ColumnType* column) {
 }
 
 // The column size a text or binary value is bound with: its own length, or, past the longest
-// that SQL Server's nvarchar(n) / varbinary(n) take (4,000 characters, 8,000 bytes), 0
+// that SQL Server's nvarchar(n) / varbinary(n) take (kLongestBoundedText, 8,000 bytes), 0
 // (SQL_SS_LENGTH_UNLIMITED), which Microsoft's driver sends as nvarchar(max) / varbinary(max).
-constexpr std::size_t kLongestBoundedText = 4000;
 constexpr std::size_t kLongestBoundedBytes = 8000;
 
 SQLULEN boundLength(std::size_t length, std::size_t longestBounded) {

@@ -3,12 +3,16 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "db/Value.h"
 
 namespace db::odbc {
+
+// The longest text SQL Server's nvarchar(n) takes, in characters; longer text is nvarchar(max).
+inline constexpr std::size_t kLongestBoundedText = 4000;
 
 // What the server holds in a column, as SQLDescribeCol reports it.
 struct ColumnType {

@@ -12,6 +12,7 @@
 #include "db/OdbcBlockFetch.h"
 #include "db/OdbcDiagnostics.h"
 #include "db/OdbcParameters.h"
+#include "db/OdbcTextBlock.h"
 #include "db/SqlDialect.h"
 
 namespace db {
@@ -404,13 +405,44 @@ class OdbcSession final : public Session {
             execute(QStringLiteral("SET IDENTITY_INSERT %1 OFF").arg(table), {}, timeoutSeconds);
     }
 
+    // The statement whose markers point at an insert's text buffers, released with them: no
+    // statement may keep pointing at buffers that are gone.
+    class BoundTexts {
+      public:
+        BoundTexts() = default;
+        ~BoundTexts() { release(); }
+        BoundTexts(const BoundTexts&) = delete;
+        BoundTexts& operator=(const BoundTexts&) = delete;
+
+        // Binds statement's markers for count rows to texts, unless they are bound already.
+        void bind(odbc::TextBlock& texts, SQLHSTMT statement, std::size_t count) {
+            if (statement == statement_) return;
+            release();
+            texts.bind(statement, count);
+            statement_ = statement;
+        }
+
+      private:
+        void release() {
+            if (statement_ != SQL_NULL_HSTMT) SQLFreeStmt(statement_, SQL_RESET_PARAMS);
+            statement_ = SQL_NULL_HSTMT;
+        }
+        SQLHSTMT statement_ = SQL_NULL_HSTMT;
+    };
+
+    // The rows of one statement are one set of parameters, row after row. Rows of text alone
+    // are bound once per statement into buffers that each block refills; others value by value.
     void insertRows(const QString& table, const QStringList& columns, const std::vector<Row>& rows,
                     int timeoutSeconds, IdentityValues identity, const RowsWritten& written) {
         const auto columnCount = static_cast<std::size_t>(columns.size());
         const std::size_t perStatement = rowsPerStatement(columnCount);
-        const std::vector<odbc::ColumnType> types =
-            needsColumnTypes(rows) ? columnTypes(table, columns, timeoutSeconds)
-                                   : std::vector<odbc::ColumnType>{};
+        std::optional<odbc::TextBlock> texts;
+        std::vector<odbc::ColumnType> types;
+        if (odbc::TextBlock::Fits(rows, columnCount))
+            texts.emplace(rows, columnCount, perStatement);
+        else if (needsColumnTypes(rows))
+            types = columnTypes(table, columns, timeoutSeconds);
+        BoundTexts bound;  // declared after texts: released before the buffers go
         for (std::size_t first = 0; first < rows.size(); first += perStatement) {
             const std::size_t count = std::min(perStatement, rows.size() - first);
             const SQLHSTMT statement =
@@ -419,17 +451,23 @@ class OdbcSession final : public Session {
                                  reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)),
                                  0),
                   SQL_HANDLE_STMT, statement, "setting the command time-out");
-            // The rows of one statement are one set of parameters, row after row.
-            std::vector<Value> values;
-            values.reserve(count * columnCount);
-            for (std::size_t row = first; row < first + count; ++row)
-                values.insert(values.end(), rows[row].begin(), rows[row].end());
-            odbc::ParameterSet bound(values, types);
-            bound.bind(statement);
+            std::optional<odbc::ParameterSet> values;
+            if (texts) {
+                bound.bind(*texts, statement, count);
+                texts->fill(first, count);
+            } else {
+                std::vector<Value> flat;
+                flat.reserve(count * columnCount);
+                for (std::size_t row = first; row < first + count; ++row)
+                    flat.insert(flat.end(), rows[row].begin(), rows[row].end());
+                values.emplace(flat, types);
+                values->bind(statement);
+            }
             ++RunCosts().statements;
+            // The diagnostics are read before anything else is asked of the statement.
             check(SQLExecute(statement), SQL_HANDLE_STMT, statement, "inserting rows");
             requireRowsWritten(statement, count, table);
-            SQLFreeStmt(statement, SQL_RESET_PARAMS);
+            if (values) SQLFreeStmt(statement, SQL_RESET_PARAMS);
             if (written) written(first + count);
         }
     }
