@@ -33,7 +33,8 @@ testsupport::CsvTable expectedTable(const std::vector<db::Row>& rows) {
     return table;
 }
 
-class RecordsetWrite : public testing::TestWithParam<int> {
+// The company table emptied before each test, and a client-side connection open on it.
+class CompanyTableTest : public testing::Test {
   protected:
     static void SetUpTestSuite() { testsupport::createCompanyDatabase(kDatabase); }
     void SetUp() override {
@@ -44,6 +45,11 @@ class RecordsetWrite : public testing::TestWithParam<int> {
         connection_->Open(testsupport::connectionString("KOSQW", "wqo1993RDBmost", kDatabase));
     }
 
+    db::ConnectionPtr connection_;
+};
+
+class RecordsetWrite : public CompanyTableTest, public testing::WithParamInterface<int> {
+  protected:
     void write(const std::vector<db::Row>& rows, int lockType) {
         db::Recordset rs;
         rs.Open(" select *  from " + kDatabase + ".dbo.abanking", connection_, db::adOpenDynamic,
@@ -62,8 +68,6 @@ class RecordsetWrite : public testing::TestWithParam<int> {
         }
         rs.Close();
     }
-
-    db::ConnectionPtr connection_;
 };
 
 TEST_P(RecordsetWrite, AddedRowsRoundTripUnchangedBecauseTheyAreBound) {
@@ -124,6 +128,64 @@ TEST(RecordsetRules, TableOfSelectNamesTheTableWritten) {
     EXPECT_EQ(db::Recordset::tableOfSelect("Select CP_KEYID,CP_KIND FROM PCOMPANY"), "PCOMPANY");
     EXPECT_EQ(db::Recordset::tableOfSelect("select * from abanking where x=1"), "abanking");
     EXPECT_EQ(db::Recordset::tableOfSelect("update x set y=1"), "");
+}
+
+// Inserts of rows that hold text alone, which are bound once per statement into buffers that
+// each block of rows refills.
+class TextInsert : public CompanyTableTest {
+  protected:
+    // The columns as the table names them: an insert quotes them.
+    const QStringList kColumnsAsNamed = {"ba_no", "ba_name", "at_ename", "at_dcr", "at_doc"};
+
+    // Inserts rows; returns the row counts told after each statement.
+    std::vector<std::size_t> insert(const std::vector<db::Row>& rows) {
+        std::vector<std::size_t> told;
+        connection_->session().insert(
+            kDatabase + ".dbo.abanking", kColumnsAsNamed, rows, 30, db::IdentityValues::FromServer,
+            [&told](std::size_t rowsSoFar) { told.push_back(rowsSoFar); });
+        return told;
+    }
+};
+
+// Rows of every length a column takes, the longest of a column in a later block than the first,
+// arrive as they were sent and in order, however many statements they take.
+std::vector<db::Row> VariedRows(int count) {
+    const QStringList awkward = {"",  "O'Neil \"quoted\"", R"(C:\path\)", "  blanks  ", "𠀀𠀁 漢字",
+                                 "?", "50% off; --"};
+    std::vector<db::Row> rows;
+    for (int i = 0; i < count; ++i) {
+        const QString name = i == count - 2 ? QString(60, QChar(u'長')) : awkward[i % 7];
+        rows.push_back({QString::number(i), name, awkward[(i + 3) % 7],
+                        i == 450 ? QString(60, u'x') : QString(), QString::number(i * 7)});
+    }
+    return rows;
+}
+
+TEST_F(TextInsert, RowsOfSeveralStatementsArriveAsSentAndInOrder) {
+    const std::vector<db::Row> rows = VariedRows(1001);
+    EXPECT_EQ(insert(rows), (std::vector<std::size_t>{400, 800, 1001}));
+    EXPECT_EQ(testsupport::abankingRows(kDatabase), expectedTable(rows));
+}
+
+// A value the server refuses in a later block fails the insert with the server's reason; the
+// session's statements then take new rows as before.
+TEST_F(TextInsert, ARefusedValueTellsTheServersReasonAndTheSessionInsertsAgain) {
+    std::vector<db::Row> rows = VariedRows(900);
+    rows[650][0] = QStringLiteral("12345678901");  // longer than the code column
+    connection_->BeginTrans();
+    try {
+        insert(rows);
+        ADD_FAILURE() << "inserted";
+    } catch (const db::Error& refused) {
+        EXPECT_TRUE(refused.description().contains("value too long"))
+            << refused.description().toStdString();
+    }
+    connection_->RollbackTrans();
+    EXPECT_TRUE(testsupport::abankingRows(kDatabase).empty());
+
+    const std::vector<db::Row> again = VariedRows(805);
+    insert(again);
+    EXPECT_EQ(testsupport::abankingRows(kDatabase), expectedTable(again));
 }
 
 }  // namespace
