@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <deque>
 #include <future>
+#include <mutex>
 #include <optional>
 
 #include "db/Connection.h"
@@ -9,23 +12,24 @@
 
 namespace bankdir {
 
-// Company connections opened one company ahead, in a thread of their own, so that a run without
-// a person does not wait for each company's login: the next company's connection opens while the
-// current company's rows are written. Failures are returned, never shown.
+// Logins into the companies of a run without a person, made ahead of the companies' turns in
+// threads of their own, so that the run seldom waits for a login: up to depth of them are under
+// way or done and not yet taken, in the order of the company list. Failures are returned, never
+// shown. Several threads may use it at once.
 class ConnectionsAhead {
   public:
-    explicit ConnectionsAhead(QString server) : server_(std::move(server)) {}
-    // Waits for a connection still being opened; an unused one is closed.
+    // databases: each company's database in list order, empty for a company not logged into.
+    ConnectionsAhead(QString server, QStringList databases, std::size_t depth);
+    // Waits for the logins still under way; the connections not taken are closed.
     ~ConnectionsAhead() = default;
     ConnectionsAhead(const ConnectionsAhead&) = delete;
     ConnectionsAhead& operator=(const ConnectionsAhead&) = delete;
 
-    // Starts opening database's connection (nothing for an empty name), in place of any opened
-    // ahead before and not taken; asked again for the same database, changes nothing.
-    void openAhead(const QString& database);
-    // database's connection, into target: the one opened ahead when it was for database, else
-    // opened now. Returns why it did not open.
-    std::optional<db::Error> take(const QString& database, db::ConnectionPtr& target);
+    // Starts the logins of the next companies, up to depth ahead.
+    void fill();
+    // The connection of company index, into target: the one logged into ahead, or else one
+    // opened now (and that company is no longer logged into ahead). Returns why it did not open.
+    std::optional<db::Error> take(std::size_t index, db::ConnectionPtr& target);
 
   private:
     struct Opened {
@@ -33,9 +37,12 @@ class ConnectionsAhead {
         std::optional<db::Error> failure;
     };
 
-    QString server_;
-    QString aheadFor_;
-    std::future<Opened> ahead_;
+    const QString server_;
+    const QStringList databases_;
+    const std::size_t depth_;
+    std::mutex mutex_;
+    std::size_t next_ = 0;  // the first company whose login has not been started
+    std::deque<std::pair<std::size_t, std::future<Opened>>> ahead_;
 };
 
 }  // namespace bankdir

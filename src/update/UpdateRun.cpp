@@ -107,55 +107,47 @@ ProcessedCompany ProcessCompany(CompanySlot slot, const SourceDirectory& source,
     return {result};
 }
 
-// The database of the first company from index first on whose name can stand in a statement;
-// empty when there is none.
-QString NextPlainDatabase(const std::vector<CompanyRow>& companies, std::size_t first) {
-    for (std::size_t i = first; i < companies.size(); ++i) {
-        const auto database = CompanyDatabaseName(companies[i].kind, companies[i].key);
-        if (database && db::IsRegularIdentifier(*database)) return *database;
+// Each company's database in list order, empty for a company whose name cannot stand in a
+// statement (it is refused before any login).
+QStringList PlainDatabases(const std::vector<CompanyRow>& companies) {
+    QStringList databases;
+    for (const CompanyRow& company : companies) {
+        const auto database = CompanyDatabaseName(company.kind, company.key);
+        databases << (database && db::IsRegularIdentifier(*database) ? *database : QString());
     }
-    return {};
+    return databases;
 }
 
 // How the run's companies are worked on: one at a time in the window's thread, or, for an
 // unattended run with more than one job, that many at once, each with a connection of its own.
-// An unattended run of one job opens each company's connection while the rows of the company
-// before it are written, when the run mostly waits for the server; the window opens it when the
-// company's turn comes.
+// An unattended run takes each company's connection from ahead (its logins are made ahead of
+// the companies' turns); the window logs in when the company's turn comes.
 CompanyWorkers::Work CompanyWork(ProgressWindow& window, const SourceDirectory& source,
                                  const ReplaceOptions& replace,
                                  const std::vector<CompanyRow>& companies,
-                                 const RunOptions& options) {
+                                 const RunOptions& options, ConnectionsAhead* ahead) {
     if (options.unattended && options.jobs > 1)
-        return [server = window.serverName(), &source, &replace, &companies](std::size_t i) {
+        return [server = window.serverName(), &source, &replace, &companies, ahead](std::size_t i) {
             SilentProgressWindow silent(server);
             QString database;
             db::ConnectionPtr connection;
-            const auto connect = [&server, &connection](const QString& name) {
-                return OpenCompanyConnectionQuietly(connection, server, name);
+            const auto connect = [ahead, i, &connection](const QString& /*name*/) {
+                return ahead->take(i, connection);
             };
             return ProcessCompany({silent, database, connection, connect, false}, source, replace,
                                   companies[i]);
         };
-    std::shared_ptr<ConnectionsAhead> ahead;
-    if (options.unattended) ahead = std::make_shared<ConnectionsAhead>(window.serverName());
     return [&window, &source, &replace, &companies, &options, ahead](std::size_t i) {
-        const auto connect = [&window, &ahead](const QString& name) {
-            std::optional<db::Error> failure =
-                ahead ? ahead->take(name, CompanyConnection)
-                      : OpenCompanyConnection(window.serverName(), name);
-            if (failure && ahead) MsgBox(failure->description(), vbOKOnly);
+        const auto connect = [&window, ahead, i](const QString& name) {
+            if (ahead == nullptr) return OpenCompanyConnection(window.serverName(), name);
+            std::optional<db::Error> failure = ahead->take(i, CompanyConnection);
+            if (failure) MsgBox(failure->description(), vbOKOnly);
             return failure;
         };
-        ReplaceOptions forCompany = replace;
-        if (ahead)
-            forCompany.onWritingRows = [ahead, next = NextPlainDatabase(companies, i + 1)] {
-                ahead->openAhead(next);
-            };
         HeldMessages companyMessages(options.unattended);
         ProcessedCompany processed =
             ProcessCompany({window, CurrentDatabase, CompanyConnection, connect, true}, source,
-                           forCompany, companies[i]);
+                           replace, companies[i]);
         if (processed.result.outcome == CompanyResult::Outcome::Failed)
             companyMessages.drop();  // its result line tells the failure
         return processed;
@@ -234,6 +226,16 @@ RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options
                 recorder->record(summary.companies[i]);
         };
 
+        // Without a person, the first companies are logged into while the source is read, and
+        // each next one while a company's rows are written, when the run mostly waits for the
+        // server: as many ahead as companies are replaced at once.
+        std::optional<ConnectionsAhead> ahead;
+        if (options.unattended) {
+            ahead.emplace(window.serverName(), PlainDatabases(companies),
+                          static_cast<std::size_t>(options.jobs));
+            ahead->fill();
+        }
+
         SourceDirectory source;
         try {
             const db::MeasuredPhase phase(QStringLiteral("read the source, once"));
@@ -255,11 +257,13 @@ RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options
         replace.dryRun = options.dryRun;
         replace.backups = options.backup && !options.dryRun ? &backups : nullptr;
         if (options.dryRun && options.backup) replace.backupProblem = BackupsFolderWriteProblem();
+        if (ahead) replace.onWritingRows = [&ahead] { ahead->fill(); };
         // Results are taken in list order, so output and log lines come in that order too.
         QString unreachableAt;  // the company for which the server could not be reached
         {
             CompanyWorkers workers(options.jobs, companies.size(),
-                                   CompanyWork(window, source, replace, companies, options));
+                                   CompanyWork(window, source, replace, companies, options,
+                                               ahead ? &*ahead : nullptr));
             for (std::size_t i = 0; i < companies.size(); ++i) {
                 const std::size_t first = summary.companies.size();
                 terminal->startCompany(static_cast<int>(i + 1), static_cast<int>(companies.size()),
