@@ -4,10 +4,12 @@
 #include <QJsonObject>
 #include <QTextStream>
 #include <chrono>
+#include <optional>
 
 #include "RunObservers.h"
 #include "UpdateFixture.h"
 #include "startup/MessageTexts.h"
+#include "support/FrozenPooler.h"
 #include "support/TestServer.h"
 #include "update/UnattendedRun.h"
 
@@ -139,6 +141,48 @@ TEST_P(UnattendedRunTest, AServerThatGoesAwayEndsTheRun) {
                             "the run stopped at QWKO50J0011"))
         << texts[1].toStdString();
     EXPECT_TRUE(window_->findChild<QWidget*>("cmdBegin")->isEnabled());
+}
+
+// A server that stops answering once the company list is read: the logins of the companies
+// under way and ahead take turns, and all but the first fail at once, so the run ends after
+// about one login time-out, not one per job.
+TEST_F(UpdateTest, AServerThatStopsAnsweringEndsARunOfManyJobsAfterOneLoginTimeOut) {
+    constexpr int kMostJobs = 16;
+    AppendToServerIni(programFolder_, "CompanyTimeLimit=2\r\nLoginTimeLimit=2\r\n");
+    useSourceFile("ABANKING_numeric.mdb");
+    std::vector<std::pair<QString, QString>> companies;
+    for (int i = 0; i <= kMostJobs; ++i) {
+        const QString key = QStringLiteral("J%1").arg(100 + i);
+        makeCompany("QWKO50" + key, OldRows());
+        companies.emplace_back("T", key);
+    }
+    setCompanies(companies);
+    ObservedWindow window(*window_);
+    std::optional<testsupport::FrozenPooler> frozen;
+    window.onEnableButtons = [&frozen](bool enabled) {
+        if (!enabled && !frozen) frozen.emplace(std::chrono::seconds(120));
+    };
+
+    const auto start = std::chrono::steady_clock::now();
+    const bankdir::RunSummary summary =
+        bankdir::cmdBegin_Click(window, {.unattended = true, .jobs = kMostJobs});
+    const auto took = std::chrono::steady_clock::now() - start;
+    frozen.reset();
+
+    // One login per job, one after another, would take 16 times 2 s.
+    EXPECT_LT(took, std::chrono::seconds(20));
+    EXPECT_EQ(bankdir::RunExitStatus(summary), 1);
+    ASSERT_EQ(summary.companies.size(), companies.size());
+    EXPECT_TRUE(summary.companies[0].description.endsWith(
+        "the login did not complete within 2 s (the login time-out)."))
+        << summary.companies[0].description.toStdString();
+    for (const CompanyResult& company : summary.companies)
+        EXPECT_NE(company.outcome, Outcome::Replaced) << company.database.toStdString();
+    EXPECT_EQ(summary.companies.back().outcome, Outcome::NotAttempted);
+    EXPECT_EQ(abankingRows("QWKO50J100"), OldRows());
+    const QStringList texts = boxes_.texts();
+    ASSERT_EQ(texts.size(), 2) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts[1].contains("the run stopped at QWKO50J100")) << texts[1].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, UnattendedRunTest, testing::Values(1, 4),
