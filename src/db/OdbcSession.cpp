@@ -405,31 +405,6 @@ class OdbcSession final : public Session {
             execute(QStringLiteral("SET IDENTITY_INSERT %1 OFF").arg(table), {}, timeoutSeconds);
     }
 
-    // The statement whose markers point at an insert's text buffers, released with them: no
-    // statement may keep pointing at buffers that are gone.
-    class BoundTexts {
-      public:
-        BoundTexts() = default;
-        ~BoundTexts() { release(); }
-        BoundTexts(const BoundTexts&) = delete;
-        BoundTexts& operator=(const BoundTexts&) = delete;
-
-        // Binds statement's markers for count rows to texts, unless they are bound already.
-        void bind(odbc::TextBlock& texts, SQLHSTMT statement, std::size_t count) {
-            if (statement == statement_) return;
-            release();
-            texts.bind(statement, count);
-            statement_ = statement;
-        }
-
-      private:
-        void release() {
-            if (statement_ != SQL_NULL_HSTMT) SQLFreeStmt(statement_, SQL_RESET_PARAMS);
-            statement_ = SQL_NULL_HSTMT;
-        }
-        SQLHSTMT statement_ = SQL_NULL_HSTMT;
-    };
-
     // The rows of one statement are one set of parameters, row after row. Rows of text alone
     // are bound once per statement into buffers that each block refills; others value by value.
     void insertRows(const QString& table, const QStringList& columns, const std::vector<Row>& rows,
@@ -442,7 +417,6 @@ class OdbcSession final : public Session {
             texts.emplace(rows, columnCount, perStatement);
         else if (needsColumnTypes(rows))
             types = columnTypes(table, columns, timeoutSeconds);
-        BoundTexts bound;  // declared after texts: released before the buffers go
         for (std::size_t first = 0; first < rows.size(); first += perStatement) {
             const std::size_t count = std::min(perStatement, rows.size() - first);
             const SQLHSTMT statement =
@@ -453,7 +427,7 @@ class OdbcSession final : public Session {
                   SQL_HANDLE_STMT, statement, "setting the command time-out");
             std::optional<odbc::ParameterSet> values;
             if (texts) {
-                bound.bind(*texts, statement, count);
+                texts->bind(statement, count);
                 texts->fill(first, count);
             } else {
                 std::vector<Value> flat;

@@ -34,11 +34,23 @@ TextBlock::TextBlock(const std::vector<std::vector<Value>>& rows, std::size_t co
     lengths_.assign(rowsPerBlock * columnCount, 0);
 }
 
+TextBlock::~TextBlock() {
+    unbind();
+}
+
+void TextBlock::unbind() {
+    if (bound_ != SQL_NULL_HSTMT) SQLFreeStmt(bound_, SQL_RESET_PARAMS);
+    bound_ = SQL_NULL_HSTMT;
+}
+
 std::size_t TextBlock::offset(std::size_t row, std::size_t column) const {
     return row * rowUnits_ + columnOffsets_[column];
 }
 
 void TextBlock::bind(SQLHSTMT statement, std::size_t rowCount) {
+    if (statement == bound_) return;
+    unbind();
+    bound_ = statement;
     const std::size_t columnCount = widths_.size();
     for (std::size_t row = 0; row < rowCount; ++row) {
         for (std::size_t column = 0; column < columnCount; ++column) {

@@ -22,21 +22,28 @@ class TextBlock {
 
     TextBlock(const std::vector<std::vector<Value>>& rows, std::size_t columnCount,
               std::size_t rowsPerBlock);
+    // Unbinds the statement bound last: no statement may keep pointing at buffers that are gone.
+    ~TextBlock();
+    TextBlock(const TextBlock&) = delete;
+    TextBlock& operator=(const TextBlock&) = delete;
 
-    // Binds the markers of rowCount rows (at most rowsPerBlock) to the buffers. Throws db::Error.
+    // Binds the markers of rowCount rows (at most rowsPerBlock) to the buffers, unless statement
+    // is bound already; the statement bound before is unbound. Throws db::Error.
     void bind(SQLHSTMT statement, std::size_t rowCount);
     // Copies count rows from first into the buffers.
     void fill(std::size_t first, std::size_t count);
 
   private:
     [[nodiscard]] std::size_t offset(std::size_t row, std::size_t column) const;
+    void unbind();
 
     const std::vector<std::vector<Value>>& rows_;
     std::vector<std::size_t> widths_;         // per column, in UTF-16 units, at least 1
     std::vector<std::size_t> columnOffsets_;  // where each column's text starts within a row
     std::size_t rowUnits_ = 0;                // UTF-16 units a row takes, terminators included
     std::vector<SQLWCHAR> buffer_;
-    std::vector<SQLLEN> lengths_;  // per marker, in bytes
+    std::vector<SQLLEN> lengths_;      // per marker, in bytes
+    SQLHSTMT bound_ = SQL_NULL_HSTMT;  // the statement whose markers point at the buffers
 };
 
 }  // namespace db::odbc
