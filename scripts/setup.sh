@@ -17,6 +17,7 @@ readonly PACKAGES=(
     mdbtools mdbtools-dev libmdb3
     fonts-liberation fonts-arphic-uming
     dpkg-dev lintian desktop-file-utils man-db
+    valgrind
 )
 
 # shellcheck source=scripts/debian-packages.sh

@@ -132,7 +132,9 @@ ParameterSet::Parameter ParameterSet::makeParameter(const Value& value, const Co
             result.columnSize =
                 boundLength(static_cast<std::size_t>(text.size()), kLongestBoundedText);
             result.buffer.assign(bytes / 8 + 1, 0);
-            std::memcpy(result.buffer.data(), text.utf16(), bytes);
+            // constData(), not utf16(): utf16() reallocates a literal's static data, and the
+            // rows bound here may be read by other threads at the same time.
+            if (bytes != 0) std::memcpy(result.buffer.data(), text.constData(), bytes);
             result.indicator = static_cast<SQLLEN>(bytes);
             break;
         }

@@ -72,7 +72,8 @@ void TextBlock::fill(std::size_t first, std::size_t count) {
         for (std::size_t column = 0; column < columnCount; ++column) {
             const QString& text = *values[column].text();
             const auto bytes = static_cast<std::size_t>(text.size()) * sizeof(SQLWCHAR);
-            std::memcpy(&buffer_[offset(row, column)], text.utf16(), bytes);
+            // The rows are shared with other workers: read them only (see ParameterSet).
+            if (bytes != 0) std::memcpy(&buffer_[offset(row, column)], text.constData(), bytes);
             lengths_[row * columnCount + column] = static_cast<SQLLEN>(bytes);
         }
     }

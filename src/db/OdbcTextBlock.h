@@ -13,7 +13,8 @@ namespace db::odbc {
 // Buffers for an insert of rows that hold text alone, bound to a statement's markers once and
 // refilled for each block of rows: each text is bound with its column's width (the longest text
 // of that column in all the rows), so the parameters keep one declaration from block to block
-// and binding costs nothing per block.
+// and binding costs nothing per block. The rows are only read, never touched, so workers of a
+// parallel run may fill their blocks from one set of rows at the same time.
 class TextBlock {
   public:
     // Whether rows can go through a TextBlock: every value is text (no null), none longer than
