@@ -14,9 +14,16 @@ namespace db {
 
 using Row = std::vector<Value>;
 
+// How a result column keeps its values, where the kind of its values does not tell: text padded
+// with blanks to a fixed width (char(n), nchar(n)), or an exact decimal number (decimal, numeric,
+// money), read as its digits (Value::decimal).
+enum class ColumnStorage { Plain, FixedWidthText, Decimal };
+
 // All rows of a query, fetched at once (client-side cursor).
 struct RowSet {
     QStringList columns;  // names as the backend reports them
+    // Per column, when the backend tells (an ODBC server does); empty otherwise.
+    std::vector<ColumnStorage> storage;
     std::vector<Row> rows;
     // Columns, by position, whose values the backend could not read, with the reason; their
     // values are null in rows. Reading one of them through a Recordset throws the reason, so a

@@ -274,6 +274,19 @@ std::vector<ResultColumn> describeResult(const Statement& statement) {
     return columns;
 }
 
+ColumnStorage storageOf(SQLSMALLINT sqlType) {
+    switch (sqlType) {
+        case SQL_CHAR:
+        case SQL_WCHAR:
+            return ColumnStorage::FixedWidthText;
+        case SQL_DECIMAL:
+        case SQL_NUMERIC:
+            return ColumnStorage::Decimal;
+        default:
+            return ColumnStorage::Plain;
+    }
+}
+
 // Whether values of a column type come back exactly as text or typed values. SQL Server's
 // sql_variant and CLR types (geography, hierarchyid, ...) do not: read as text they could not be
 // written back.
@@ -366,6 +379,7 @@ class OdbcSession final : public Session {
                                          "read exactly")
                               .arg(column.type.sqlType)));
             result.columns << column.name;
+            result.storage.push_back(storageOf(column.readingType));
             types.push_back(column.readingType);
         }
         if (fetching == Fetching::InBlocks && odbc::CanFetchInBlocks(declared, types)) {

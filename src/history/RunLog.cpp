@@ -59,6 +59,7 @@ QByteArray RunLogLine(const RunLogEntry& entry) {
         {QStringLiteral("rows_removed"), orNull(entry.rowsRemoved)},
         {QStringLiteral("rows_changed"), orNull(entry.rowsChanged)},
         {QStringLiteral("outcome"), entry.outcome},
+        {QStringLiteral("verified"), entry.verified},
         {QStringLiteral("backup"), orNull(entry.backupFile)},
         {QStringLiteral("restored_from"), orNull(entry.restoredFrom)},
         {QStringLiteral("error"), orNull(entry.error)},

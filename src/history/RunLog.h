@@ -24,7 +24,9 @@ struct RunLogEntry {
     std::optional<long> rowsAdded;
     std::optional<long> rowsRemoved;
     std::optional<long> rowsChanged;
-    QString outcome;       // "replaced", "failed", "skipped", "not attempted", "restored"
+    QString outcome;  // "replaced", "failed", "skipped", "not attempted", "restored"
+    // The company's rows were read back before the commit and were exactly the rows written.
+    bool verified = false;
     QString backupFile;    // the backup of rowsBefore; empty when none was written
     QString restoredFrom;  // the backup file a restore put back; empty otherwise
     QString error;         // why it failed; empty otherwise

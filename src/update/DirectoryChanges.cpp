@@ -10,16 +10,30 @@
 namespace bankdir {
 namespace {
 
-using TextRow = QStringList;  // the copied columns as text, the code first
+using TextRow = QStringList;  // the copied columns compared, the code first
 
-std::vector<TextRow> CurrentRows(const db::RowSet& current, const QString& table) {
-    const std::vector<qsizetype> positions = BankColumnPositions(current.columns, table);
+// A NULL among plain texts: a noncharacter, which no text of the directory holds, so that NULL
+// is not taken for empty text.
+const QString kNullText = QString(QChar(0xFFFF));
+
+// A company's current rows as compared: each copied column's value as its text where every
+// copied column holds plain text (varchar, nvarchar), otherwise as the column stores it. A row
+// whose code is NULL or empty has the empty code.
+std::vector<TextRow> CurrentRows(const db::RowSet& current, const std::vector<qsizetype>& positions,
+                                 const std::vector<StoredColumn>& copied, bool plainText) {
     std::vector<TextRow> rows;
     rows.reserve(current.rows.size());
     for (const db::Row& row : current.rows) {
         TextRow text;
-        for (const qsizetype position : positions)
-            text << row.at(static_cast<std::size_t>(position)).toText();
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            const db::Value& value = row.at(static_cast<std::size_t>(positions[i]));
+            if (i == 0 && value.toText().isEmpty())
+                text << QString();
+            else if (plainText)
+                text << (value.isNull() ? kNullText : value.toText());
+            else
+                text << copied[i].formOfRead(value);
+        }
         rows.push_back(std::move(text));
     }
     return rows;
@@ -39,13 +53,19 @@ QString Whole(const TextRow& row) {
 
 }  // namespace
 
-IncomingDirectory::IncomingDirectory(const std::vector<db::Row>& rows) {
-    rows_.reserve(rows.size());
-    for (const db::Row& row : rows) {
-        TextRow text;
-        for (const db::Value& value : row) text << value.toText();
-        rows_.push_back(std::move(text));
-    }
+IncomingDirectory::IncomingDirectory(const std::vector<db::Row>& rows)
+    : IncomingDirectory([&rows] {
+          std::vector<TextRow> texts;
+          texts.reserve(rows.size());
+          for (const db::Row& row : rows) {
+              TextRow text;
+              for (const db::Value& value : row) text << value.toText();
+              texts.push_back(std::move(text));
+          }
+          return texts;
+      }()) {}
+
+IncomingDirectory::IncomingDirectory(std::vector<QStringList> rows) : rows_(std::move(rows)) {
     codeCounts_ = CodeCounts(rows_);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const QString& code = rows_[i].front();
@@ -56,20 +76,47 @@ IncomingDirectory::IncomingDirectory(const std::vector<db::Row>& rows) {
     }
 }
 
+IncomingDirectory IncomingDirectory::storedIn(const std::vector<StoredColumn>& copied) const {
+    std::vector<TextRow> forms;
+    forms.reserve(rows_.size());
+    for (const TextRow& row : rows_) {
+        TextRow stored;
+        stored << (row.front().isEmpty()
+                       ? QString()
+                       : copied.front().formOfMeant(db::Value(row.front()), MeantValues::AsText));
+        for (qsizetype i = 1; i < row.size(); ++i)
+            stored << copied[static_cast<std::size_t>(i)].formOfMeant(db::Value(row[i]),
+                                                                      MeantValues::AsText);
+        forms.push_back(std::move(stored));
+    }
+    return IncomingDirectory(std::move(forms));
+}
+
 DirectoryChanges CompareDirectories(const db::RowSet& current, const IncomingDirectory& incoming,
                                     const QString& table) {
     const db::MeasuredPhase phase(QStringLiteral("compare rows"));
-    const std::vector<TextRow> before = CurrentRows(current, table);
+    const std::vector<qsizetype> positions = BankColumnPositions(current.columns, table);
+    const std::vector<StoredColumn> columns = StoredColumns(current);
+    std::vector<StoredColumn> copied;
+    for (const qsizetype position : positions)
+        copied.push_back(columns[static_cast<std::size_t>(position)]);
+    const bool plainText = std::all_of(copied.begin(), copied.end(),
+                                       [](const StoredColumn& c) { return c.holdsPlainText(); });
+    const std::vector<TextRow> before = CurrentRows(current, positions, copied, plainText);
+    return plainText ? incoming.changesFrom(before) : incoming.storedIn(copied).changesFrom(before);
+}
+
+DirectoryChanges IncomingDirectory::changesFrom(const std::vector<QStringList>& before) const {
     const QHash<QString, int> codesBefore = CodeCounts(before);
 
     // A code that names one new row but several current ones makes that new row a whole row.
-    QHash<QString, int> freshWhole = incoming.whole_;
-    auto freshByCode = static_cast<long>(incoming.byCode_.size());
+    QHash<QString, int> freshWhole = whole_;
+    auto freshByCode = static_cast<long>(byCode_.size());
     for (auto code = codesBefore.cbegin(); code != codesBefore.cend(); ++code) {
-        const auto row = incoming.byCode_.constFind(code.key());
-        if (code.value() > 1 && row != incoming.byCode_.cend()) {
+        const auto row = byCode_.constFind(code.key());
+        if (code.value() > 1 && row != byCode_.cend()) {
             --freshByCode;
-            ++freshWhole[Whole(incoming.rows_[*row])];
+            ++freshWhole[Whole(rows_[*row])];
         }
     }
 
@@ -78,14 +125,14 @@ DirectoryChanges CompareDirectories(const db::RowSet& current, const IncomingDir
     long matched = 0;
     for (const TextRow& row : before) {
         const QString& code = row.front();
-        const int newRows = incoming.codeCounts_.value(code);
+        const int newRows = codeCounts_.value(code);
         if (code.isEmpty() || codesBefore.value(code) != 1 || newRows > 1) {
             ++oldWhole[Whole(row)];
         } else if (newRows == 0) {
             ++changes.removed;
         } else {
             ++matched;
-            if (row != incoming.rows_[incoming.byCode_.value(code)]) ++changes.changed;
+            if (row != rows_[byCode_.value(code)]) ++changes.changed;
         }
     }
     changes.added = freshByCode - matched;

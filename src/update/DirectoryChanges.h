@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "db/Backend.h"
+#include "update/StoredValues.h"
 
 namespace bankdir {
 
@@ -21,6 +22,13 @@ class IncomingDirectory {
     explicit IncomingDirectory(const std::vector<db::Row>& rows);
 
   private:
+    explicit IncomingDirectory(std::vector<QStringList> rows);
+    // The rows as a company's copied columns store them (StoredValues.h), for a company whose
+    // copied columns are not all plain text.
+    [[nodiscard]] IncomingDirectory storedIn(const std::vector<StoredColumn>& copied) const;
+    // What replacing the rows before (compared as these rows are, the code first) changes.
+    [[nodiscard]] DirectoryChanges changesFrom(const std::vector<QStringList>& before) const;
+
     friend DirectoryChanges CompareDirectories(const db::RowSet& current,
                                                const IncomingDirectory& incoming,
                                                const QString& table);
@@ -32,7 +40,9 @@ class IncomingDirectory {
 };
 
 // Compares a company's current rows (every column of its table, the copied ones among them)
-// with the new directory's rows, by bank code (BA_NO) and the copied columns as text. Rows whose
+// with the new directory's rows, by bank code (BA_NO) and the copied columns as the company's
+// columns store them (StoredValues.h: a char(n) column's padding is no change, a number column
+// compares by value, NULL differs from empty text). Rows whose
 // code is empty or repeated on either side are compared as whole rows: one without its equal on
 // the other side counts as added or removed. Throws db::Error when table, the company's table,
 // lacks a copied column.

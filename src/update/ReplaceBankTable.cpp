@@ -12,6 +12,7 @@
 #include "update/CompanyLock.h"
 #include "update/DeadlockRetry.h"
 #include "update/DirectoryChanges.h"
+#include "update/ReadBack.h"
 
 namespace bankdir {
 namespace {
@@ -91,6 +92,8 @@ void ReplaceInTransaction(db::Connection& company, ProgressWindow& window,
     if (options.onWritingRows) options.onWritingRows();
     if (tableColumns.isEmpty()) tableColumns = TableColumns(company, table);
     const long rows = CopyRows(company, window, source, table, tableColumns);
+    CheckRowsReadBack(company, table, TableSpelling(tableColumns, table), source.rows,
+                      MeantValues::AsText);
     {
         const db::MeasuredPhase phase(QStringLiteral("commit"));
         if (options.dryRun)
@@ -100,6 +103,7 @@ void ReplaceInTransaction(db::Connection& company, ProgressWindow& window,
     }
     window.ShowProgress(100, {});
     outcome.replaced = true;
+    outcome.verified = true;
     outcome.rows = rows;
 }
 

@@ -15,6 +15,8 @@ namespace bankdir {
 // How one company's replacement ended.
 struct ReplaceOutcome {
     bool replaced = false;
+    // The rows written were read back, before the commit, and were the source's rows.
+    bool verified = false;
     long rows = 0;                            // rows written when replaced
     QString description;                      // what failed otherwise
     std::optional<long> rowsBefore;           // the company's rows before, when they were counted
@@ -46,8 +48,10 @@ QString CheckedBankTable(const QString& database);
 void ReportReplaceFailure(const QString& description);
 
 // Replaces every row of abanking in database, through company, with the rows of source. The
-// table is locked, backed up (options.backups), emptied and filled in one transaction, so a
-// failure, a backup that cannot be written included, leaves the company's rows as they were,
+// table is locked, backed up (options.backups), emptied, filled and read back in one
+// transaction, which is committed only when the rows read back are the source's rows as the
+// server stores them (ReadBack.h). So a failure, a backup that cannot be written or a row that
+// did not arrive whole included, leaves the company's rows as they were,
 // and a second run at the same time waits and then replaces them again. A failure is returned
 // (outcome.description), never thrown and not shown: the caller reports it
 // (ReportReplaceFailure) where it may show a box.

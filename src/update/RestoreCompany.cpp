@@ -7,6 +7,7 @@
 #include "history/TableBackup.h"
 #include "update/CompanyLock.h"
 #include "update/DeadlockRetry.h"
+#include "update/ReadBack.h"
 #include "update/ReplaceBankTable.h"
 
 namespace bankdir {
@@ -84,8 +85,10 @@ RestoreCounts RestoreCompanyTable(db::Connection& connection, const QString& dat
         if (!currentRowsBackup.isEmpty())
             counts.rowsBefore = BackUpCompanyTable(connection, table, currentRowsBackup);
         connection.Execute(QStringLiteral("delete from %1").arg(table));
-        connection.session().insert(table, columns.names, WrittenRows(backup.rows, columns),
-                                    connection.CommandTimeout(), columns.identity, {});
+        const std::vector<db::Row> written = WrittenRows(backup.rows, columns);
+        connection.session().insert(table, columns.names, written, connection.CommandTimeout(),
+                                    columns.identity, {});
+        CheckRowsReadBack(connection, table, columns.names, written, MeantValues::AsRead);
         connection.CommitTrans();
     });
     counts.rowsAfter = static_cast<long>(backup.rows.size());

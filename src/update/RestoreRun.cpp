@@ -117,6 +117,7 @@ int RunRestore(const RestoreOptions& options, QTextStream& out) {
                     *CompanyConnection, entry.database, file, safetyBackup,
                     options.force ? UncheckedBackups::Accept : UncheckedBackups::Refuse);
                 entry.outcome = QStringLiteral("restored");
+                entry.verified = true;
                 entry.rowsBefore = counts.rowsBefore;
                 entry.rowsAfter = counts.rowsAfter;
             } catch (const db::Error& failure) {

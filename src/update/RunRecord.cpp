@@ -42,6 +42,7 @@ void RunRecorder::record(const CompanyResult& result) {
     RunLogEntry entry;
     entry.database = result.database;
     entry.outcome = OutcomeName(result.outcome);
+    entry.verified = result.verified;
     entry.rowsBefore = result.rowsBefore;
     // A company that was not replaced keeps the rows it had.
     entry.rowsAfter = result.outcome == CompanyResult::Outcome::Replaced

@@ -41,6 +41,7 @@ CompanyResult Skipped(const CompanyRow& company) {
     return {QStringLiteral("kind \"%1\", key \"%2\"").arg(company.kind, company.key),
             CompanyResult::Outcome::Skipped,
             0,
+            false,
             {},
             {},
             {},
@@ -48,7 +49,7 @@ CompanyResult Skipped(const CompanyRow& company) {
 }
 
 CompanyResult Failed(const QString& database, const QString& description) {
-    return {database, CompanyResult::Outcome::Failed, 0, description, {}, {}, {}};
+    return {database, CompanyResult::Outcome::Failed, 0, false, description, {}, {}, {}};
 }
 
 // Where one company is worked on. A run that replaces one company at a time works in the
@@ -95,12 +96,14 @@ ProcessedCompany ProcessCompany(CompanySlot slot, const SourceDirectory& source,
         outcome.replaced ? CompanyResult{slot.database,
                                          CompanyResult::Outcome::Replaced,
                                          outcome.rows,
+                                         outcome.verified,
                                          {},
                                          {},
                                          {},
                                          {}}
                          : Failed(slot.database, connectFailure ? connectFailure->description()
                                                                 : outcome.description);
+    result.verified = outcome.verified;
     result.rowsBefore = outcome.rowsBefore;
     result.backupFile = outcome.backupFile;
     result.changes = outcome.changes;
@@ -179,7 +182,7 @@ void AddNotAttempted(RunSummary& summary, const std::vector<CompanyRow>& compani
             continue;
         }
         summary.companies.push_back(
-            {*database, CompanyResult::Outcome::NotAttempted, 0, reason, {}, {}, {}});
+            {*database, CompanyResult::Outcome::NotAttempted, 0, false, reason, {}, {}, {}});
     }
 }
 

@@ -15,6 +15,7 @@ struct CompanyResult {
     QString database;  // the company database, or "kind K, key X" for a skipped company
     Outcome outcome = Outcome::Skipped;
     long rows = 0;
+    bool verified = false;           // its rows were read back before the commit, as written
     QString description;             // why it failed or was not attempted: the first cause
     std::optional<long> rowsBefore;  // the company's rows before the run, when counted
     QString backupFile;              // the backup of those rows; empty when none was written

@@ -35,12 +35,13 @@ TEST(DirectoryChanges, RowsAreComparedByCodeAndWithoutOneAsWholeRows) {
     } cases[] = {
         {"same", {{"1", "a", "b", "c", "d"}}, {{"1", "a", "b", "c", "d"}}, 0, 0, 0},
         {"a column differs", {{"1", "a", "b", "c", "d"}}, {{"1", "a", "b", "c", "x"}}, 0, 0, 1},
-        {"null is empty text",
+        // The replacement writes empty text where the company had NULL: a change as stored.
+        {"null is not empty text",
          {{"1", "a", nullptr, "c", "d"}},
          {{"1", "a", "", "c", "d"}},
          0,
          0,
-         0},
+         1},
         {"new and gone codes", {{"1", "a", "", "", ""}}, {{"2", "a", "", "", ""}}, 1, 1, 0},
         {"empty table", {}, {{"1", "", "", "", ""}, {"2", "", "", "", ""}}, 2, 0, 0},
         {"no code, same row",
@@ -87,6 +88,25 @@ TEST(DirectoryChanges, ATableWithoutACopiedColumnIsNamed) {
     } catch (const db::Error& error) {
         EXPECT_EQ(error.description(), "The table QWKO500001.dbo.abanking has no column AT_ENAME.");
     }
+}
+
+// A char(n) column's padding is no change, a number column compares by value.
+TEST(DirectoryChanges, ColumnsCompareAsTheServerStoresThem) {
+    db::RowSet company;
+    company.columns = {"ba_no", "ba_name", "at_ename", "at_dcr", "at_doc"};
+    using Storage = db::ColumnStorage;
+    company.storage = {Storage::FixedWidthText, Storage::FixedWidthText, Storage::Plain,
+                       Storage::Decimal, Storage::Plain};
+    company.rows = {{db::Value("0040037   "), db::Value("a    "), db::Value(7), db::Value("12.5"),
+                     db::Value("x")},
+                    {db::Value("0040058   "), db::Value("b    "), db::Value(8), db::Value("1"),
+                     db::Value("y")}};
+    const bankdir::DirectoryChanges changes = bankdir::CompareDirectories(
+        company,
+        Directory({{"0040037", "a", "007", "12.50", "x"}, {"0040058", "b ", "8", "2", "y"}}), "T");
+    EXPECT_EQ(changes.added, 0);
+    EXPECT_EQ(changes.removed, 0);
+    EXPECT_EQ(changes.changed, 1);  // 0040058's AT_DCR: 1 becomes 2
 }
 
 }  // namespace

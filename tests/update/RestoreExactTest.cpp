@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "common/CommonDatabase.h"
+#include "db/Error.h"
 #include "history/BackupCsv.h"
 #include "history/TableBackup.h"
 #include "support/TestServer.h"
@@ -63,6 +64,56 @@ TEST(RestoreExact, BytesAndNanosecondsReadBackFromTheBackupForm) {
     EXPECT_TRUE(text.contains("0x00ff10,2026-12-13T04:05:06.123456700\r\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("0x,1900-01-01T00:00:00.000\r\n")) << text.toStdString();
     EXPECT_EQ(bankdir::ReadBackupCsv(text).rows, table.rows);
+}
+
+// A column narrowed since the backup cannot hold its values exactly: the restore fails that
+// company, naming the column and the values, and leaves its rows as they were. (Text into a
+// whole-number column, which SQL Server converts, the test server refuses itself: see
+// StoredValuesTest.)
+TEST(RestoreExact, AColumnThatWouldChangeAValueFailsTheRestore) {
+    const QString database = QStringLiteral("QWKO50HIST03");
+    const QString table = database + ".dbo.abanking";
+    testsupport::createCompanyDatabase(
+        database,
+        "BA_NO varchar(10), AT_RATE numeric(18,4), AT_MICRO timestamp(6), "
+        "AT_SCORE double precision, AT_CODE varchar(10), AT_NAME varchar(20)");
+    testsupport::runSql(database, R"(INSERT INTO dbo.abanking VALUES
+ ('0040037', 0.1429, '2026-12-13 04:05:06.123456', 0.1, '0000001', 'Taipei'),
+ ('0040058', 2, '2026-12-13 04:05:06', 2.5, '2', 'Tainan');)");
+    const auto connection = commontest::OpenConnection(database);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(database + ".csv");
+    ASSERT_EQ(bankdir::BackUpCompanyTable(*connection, table, file), 2);
+
+    const struct {
+        const char* narrowed;  // the column's type now
+        const char* restored;  // and back as it was
+        const char* named;     // in the failure
+    } cases[] = {
+        {"at_rate TYPE numeric(18,2)", "at_rate TYPE numeric(18,4)",
+         "at_rate: wrote \"0.1429\", read \"0.14\""},
+        {"at_micro TYPE timestamp(3)", "at_micro TYPE timestamp(6)", "at_micro: wrote"},
+        {"at_score TYPE real", "at_score TYPE double precision", "at_score: wrote \"0.1\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.narrowed);
+        testsupport::runSql(database, QStringLiteral("DELETE FROM dbo.abanking; ALTER TABLE "
+                                                     "dbo.abanking ALTER COLUMN %1; INSERT INTO "
+                                                     "dbo.abanking (ba_no) VALUES ('9990001');")
+                                          .arg(c.narrowed));
+        const auto before = queryRows(database, "SELECT * FROM dbo.abanking");
+        try {
+            bankdir::RestoreCompanyTable(*connection, database, file);
+            ADD_FAILURE() << "restored";
+        } catch (const db::Error& failure) {
+            EXPECT_TRUE(failure.description().contains(QString::fromUtf8(c.named)))
+                << failure.description().toStdString();
+            EXPECT_TRUE(failure.description().endsWith("nothing was changed."));
+        }
+        EXPECT_EQ(queryRows(database, "SELECT * FROM dbo.abanking"), before);
+        testsupport::runSql(
+            database, QStringLiteral("ALTER TABLE dbo.abanking ALTER COLUMN %1").arg(c.restored));
+    }
 }
 
 }  // namespace
