@@ -1,5 +1,9 @@
 #include "history/TableBackup.h"
 
+#include <unistd.h>
+
+#include <QFile>
+
 #include "db/Costs.h"
 #include "db/Error.h"
 #include "history/CompanyTable.h"
@@ -38,7 +42,11 @@ void WriteCompanyBackup(const db::RowSet& rows, const QString& table, const QStr
         throw reason.withDescription(QStringLiteral("The rows of %1 cannot be backed up: %2")
                                          .arg(table, reason.description()));
     }
-    WriteFileDurably(file, bytes);
+    WriteNewFileDurably(file, bytes);
+}
+
+void RemoveRolledBackBackup(const QString& file) {
+    if (!file.isEmpty()) ::unlink(QFile::encodeName(file).constData());
 }
 
 db::RowSet ReadCompanyBackup(const QString& file, UncheckedBackups unchecked) {

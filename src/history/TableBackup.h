@@ -23,6 +23,10 @@ db::RowSet ReadCompanyRows(db::Connection& connection, const QString& table);
 // Writes rows, read from table by ReadCompanyRows, to file as BackUpCompanyTable does.
 void WriteCompanyBackup(const db::RowSet& rows, const QString& table, const QString& file);
 
+// Removes file, the backup of an attempt whose transaction the server rolled back: the rows it
+// holds were never deleted, and the next attempt backs them up again into a new file.
+void RemoveRolledBackBackup(const QString& file);
+
 // Reads a whole backup file back, checked against its check line (see BackupFile.h; a file
 // without one only when unchecked is Accept). The file is opened without following a link and
 // must be one no other user could have written (TrustedPath.h). Throws db::Error naming the file

@@ -87,7 +87,7 @@ RestoreCounts RestoreCompanyTable(db::Connection& connection, const QString& dat
         connection.session().insert(table, columns.names, WrittenRows(backup.rows, columns),
                                     connection.CommandTimeout(), columns.identity, {});
         connection.CommitTrans();
-    });
+    }, [&] { RemoveRolledBackBackup(currentRowsBackup); });
     counts.rowsAfter = static_cast<long>(backup.rows.size());
     return counts;
 }

@@ -194,7 +194,7 @@ TEST_F(CompanyBackupTest, ABackupThatCannotBeWrittenIsReportedAndLeavesNoFile) {
         bankdir::BackUpCompanyTable(*connection_, kTable, file);
         FAIL() << "no error";
     } catch (const db::Error& error) {
-        EXPECT_EQ(error.description(), "Cannot write the file " + file + ": Is a directory");
+        EXPECT_EQ(error.description(), "Cannot write the file " + file + ": File exists");
     }
     EXPECT_TRUE(QDir(folder_.path()).entryList(QDir::Files).isEmpty());
     EXPECT_THROW(bankdir::RestoreCompanyTable(*connection_, "QWKO50HIST01;drop", file), db::Error);
