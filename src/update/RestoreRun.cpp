@@ -8,6 +8,7 @@
 #include "history/BackupRuns.h"
 #include "history/RunManifest.h"
 #include "history/SourceDescription.h"
+#include "history/StaleTemporaryFiles.h"
 #include "history/StateFolder.h"
 #include "history/TableBackup.h"
 #include "history/TrustedPath.h"
@@ -73,6 +74,7 @@ int RunRestore(const RestoreOptions& options, QTextStream& out) {
         if (options.company) CheckedBankTable(*options.company);
         // The restore keeps the rows it replaces, and its log, in the state folder.
         CheckStateFolder();
+        for (const QString& failure : RemoveStaleTemporaryFiles(BackupsFolder())) Fail(failure);
         backups = FindRunBackups(options.runFolder, options.company);
     } catch (const db::Error& refused) {
         Fail(refused.description());

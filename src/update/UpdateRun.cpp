@@ -7,6 +7,7 @@
 #include "db/Recordset.h"
 #include "db/StatementTemplate.h"
 #include "history/BackupRuns.h"
+#include "history/StaleTemporaryFiles.h"
 #include "history/StateFolder.h"
 #include "startup/Globals.h"
 #include "startup/HeldMessages.h"
@@ -197,6 +198,13 @@ void PruneOldBackups(const QString& runInProgress) {
         MsgBox(failure, vbInformation, LoadResString(kTitle));
 }
 
+// Removes what a run killed while writing a backup left behind; a file that cannot be removed
+// is reported.
+void RemoveStaleFiles() {
+    for (const QString& failure : RemoveStaleTemporaryFiles(BackupsFolder()))
+        MsgBox(failure, vbInformation, LoadResString(kTitle));
+}
+
 // The companies after the run stopped early, named as the run would have named them.
 void AddNotAttempted(RunSummary& summary, const std::vector<CompanyRow>& companies,
                      std::size_t first, const QString& reason) {
@@ -227,7 +235,10 @@ RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options
                    LoadResString(kTitle)) != vbYes)
             return summary;
         // Backups and the log go nowhere another user could read, change or swap them.
-        if (!options.dryRun) CheckStateFolder();
+        if (!options.dryRun) {
+            CheckStateFolder();
+            RemoveStaleFiles();
+        }
         OpenKeyConnection(window.serverName(), kKeyDatabase);
         db::Recordset companyRows;
         OpenCompanyList(companyRows);
