@@ -273,6 +273,29 @@ TEST_F(RestoreSafetyTest, OnlyDatabasesOfTheCompanyListAreRestored) {
     EXPECT_EQ(abankingRows("QWKO50B0008"), OldRows());
 }
 
+// Two backups of one database, their names differing in letter case only: a whole-run restore
+// refuses the folder, as a restore of that company does, before anything changes.
+TEST_F(RestoreSafetyTest, TwoBackupsOfOneDatabaseAreRefused) {
+    const QString runFolder = BackedUpRun({"QWKO50B0014", "QWKO50B0015"});
+    const QString folder = CopyOfRun(runFolder, "twice");
+    WriteFile(folder + "/qwko50b0014.csv", ReadFile(folder + "/QWKO50B0015.csv"));
+    const auto current14 = abankingRows("QWKO50B0014");
+    const auto current15 = abankingRows("QWKO50B0015");
+    for (const std::optional<QString>& company : {std::optional<QString>(), {"QWKO50B0014"}}) {
+        SCOPED_TRACE(company.value_or("every company").toStdString());
+        boxes_.shown.clear();
+        QString printed;
+        EXPECT_EQ(Restore(folder, company, &printed), 2);
+        EXPECT_EQ(printed, "");
+        EXPECT_EQ(boxes_.texts(),
+                  QStringList{"The run folder " + folder + " holds more than one backup of " +
+                              "QWKO50B0014 (QWKO50B0014.csv, qwko50b0014.csv); nothing was "
+                              "changed."});
+        EXPECT_EQ(abankingRows("QWKO50B0014"), current14);
+        EXPECT_EQ(abankingRows("QWKO50B0015"), current15);
+    }
+}
+
 // Nothing to restore: status 2 and one message naming what is missing once.
 TEST_F(RestoreSafetyTest, NothingToRestoreIsNamedOnceWithStatus2) {
     const QString runFolder = BackedUpRun({"QWKO50B0010"});
