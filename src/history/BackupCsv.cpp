@@ -1,12 +1,13 @@
 #include "history/BackupCsv.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "db/Error.h"
 #include "history/FileError.h"
+#include "startup/PrintableText.h"
 
 namespace bankdir {
 namespace {
@@ -159,20 +160,53 @@ class CsvReader {
     qsizetype line_ = 1;
 };
 
+bool IsDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+bool IsLowerHexDigit(QChar c) {
+    return IsDigit(c) || (c >= u'a' && c <= u'f');
+}
+
+// Whether text is 0x and pairs of lower-case hex digits, however many: checked character by
+// character, as a value may be megabytes long.
+bool IsBytesForm(const QString& text) {
+    return text.startsWith(QLatin1String("0x")) && text.size() % 2 == 0 &&
+           std::all_of(text.begin() + 2, text.end(), IsLowerHexDigit);
+}
+
+bool IsWholeNumberForm(const QString& text) {
+    const auto digits = text.begin() + (text.startsWith(u'-') ? 1 : 0);
+    return digits != text.end() && std::all_of(digits, text.end(), IsDigit);
+}
+
+// Whether text has the layout of yyyy-MM-ddTHH:mm:ss.zzz, with six more digits or none.
+bool IsDateTimeForm(const QString& text) {
+    static const QLatin1String layout("dddd-dd-ddTdd:dd:dd.ddddddddd");
+    if (text.size() != 23 && text.size() != layout.size()) return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (layout[i] == u'd' ? !IsDigit(text[i]) : text[i] != layout[i]) return false;
+    return true;
+}
+
+// The start of a field too long to show whole, in quotes, escaped.
+QString Shown(const QString& text) {
+    constexpr qsizetype kShown = 40;
+    return QuotedForPrinting(text.left(kShown)) +
+           (text.size() > kShown ? QStringLiteral(" (%1 characters in all)").arg(text.size())
+                                 : QString());
+}
+
 db::Value bareValue(const QString& text, qsizetype lineNumber) {
-    static const QRegularExpression wholeNumber(QStringLiteral("^-?[0-9]+$"));
-    static const QRegularExpression dateTime(QStringLiteral(
-        "^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}([0-9]{6})?$"));
-    static const QRegularExpression bytes(QStringLiteral("^0x([0-9a-f]{2})*$"));
     if (text.isEmpty()) return {};
-    if (bytes.match(text).hasMatch()) return db::Value(QByteArray::fromHex(text.mid(2).toLatin1()));
+    if (IsBytesForm(text)) return db::Value(QByteArray::fromHex(text.mid(2).toLatin1()));
     if (text == QLatin1String("true") || text == QLatin1String("false"))
         return db::Value(text == QLatin1String("true"));
-    if (wholeNumber.match(text).hasMatch()) {
+    if (IsWholeNumberForm(text)) {
         bool ok = false;
         const qlonglong number = text.toLongLong(&ok);
         if (ok) return {static_cast<std::int64_t>(number)};
-    } else if (dateTime.match(text).hasMatch()) {
+    } else if (IsDateTimeForm(text)) {
         const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
         const QTime time = QTime::fromString(text.mid(11, 12), QStringLiteral("HH:mm:ss.zzz"));
         const auto subMillisecond = static_cast<std::uint32_t>(text.mid(23).toUInt());
@@ -185,9 +219,9 @@ db::Value bareValue(const QString& text, qsizetype lineNumber) {
             std::from_chars(latin1.constData(), latin1.constData() + latin1.size(), number);
         if (error == std::errc() && end == latin1.constData() + latin1.size()) return {number};
     }
-    throw damaged(lineNumber, QStringLiteral("\"%1\" is neither a number nor a date-time (text "
+    throw damaged(lineNumber, QStringLiteral("%1 is neither a number nor a date-time (text "
                                              "values are quoted)")
-                                  .arg(text));
+                                  .arg(Shown(text)));
 }
 
 }  // namespace

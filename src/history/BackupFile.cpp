@@ -69,7 +69,13 @@ db::RowSet ReadBackupFileBytes(const QByteArray& bytes, UncheckedBackups uncheck
                 "has no check line (its row count and SHA-256): it was cut short, or an earlier "
                 "version of the program wrote it. Only a whole file of an earlier version may be "
                 "restored, with --force; nothing was changed."));
-        return ParseCsv(bytes);
+        db::RowSet table = ParseCsv(bytes);
+        // Nothing tells an empty table's file from one cut after its header.
+        if (table.rows.empty())
+            throw Refused(QStringLiteral(
+                "has no check line and no row: it may have been cut after its header, so it "
+                "does not empty the table; nothing was changed."));
+        return table;
     }
     const CheckLine check = ParseCheckLine(bytes.mid(lastLine));
     const QByteArrayView csv(bytes.constData(), lastLine);

@@ -22,7 +22,8 @@ QByteArray BackupFileBytes(const db::RowSet& table);
 enum class UncheckedBackups { Refuse, Accept };
 
 // Reads the bytes of a backup file back, after checking them against the check line; a file
-// without one is read only when unchecked is Accept. Every file holding a NUL byte is refused.
+// without one is read only when unchecked is Accept, and only when it holds a row (one cut
+// after its header would empty a table). Every file holding a NUL byte is refused.
 // Throws db::Error whose description goes after "The backup file <name> ": "is damaged: ...",
 // "has no check line ...", "does not match its check line: ...".
 db::RowSet ReadBackupFileBytes(const QByteArray& bytes, UncheckedBackups unchecked);

@@ -77,7 +77,7 @@ QString MakeRunBackupFolder(const QString& backupsFolder, const RunManifest& man
             throw FileError(QStringLiteral("Cannot create the folder"), path, errno);
         }
         try {
-            WriteFileDurably(QDir(path).filePath(kManifestFile), ManifestJson(manifest));
+            WriteNewFileDurably(QDir(path).filePath(kManifestFile), ManifestJson(manifest));
         } catch (const db::Error&) {
             ::rmdir(QFile::encodeName(path).constData());
             throw;

@@ -16,6 +16,7 @@ struct TableColumn {
     QString name;            // as the table spells it
     bool identity = false;   // written only with db::IdentityValues::Given
     bool generated = false;  // computed or a row version: the server makes every value
+    bool binary = false;     // holds bytes (binary, varbinary, image; bytea on the test server)
 };
 
 // Every column of table, in table order, from the server's catalog.

@@ -40,19 +40,18 @@ int syncFolder(const QString& folder) {
 
 }  // namespace
 
-void WriteFileDurably(const QString& path, const QByteArray& bytes) {
+void WriteNewFileDurably(const QString& path, const QByteArray& bytes) {
     QByteArray temporary = QFile::encodeName(path) + ".tmp-XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // made readable by its owner only
     if (fd < 0) throw FileError(kCannotWrite, path, errno);
     int error = writeAll(fd, bytes);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+    // A link, unlike a rename, never replaces a file that is there already.
+    if (error == 0 && ::link(temporary.constData(), QFile::encodeName(path).constData()) != 0)
         error = errno;
-    if (error != 0) {
-        ::unlink(temporary.constData());
-        throw FileError(kCannotWrite, path, error);
-    }
+    ::unlink(temporary.constData());
+    if (error != 0) throw FileError(kCannotWrite, path, error);
     if (const int folderError = syncFolder(QFileInfo(path).path()))
         throw FileError(kCannotWrite, path, folderError);
 }

@@ -1,6 +1,9 @@
 #include "update/CompanyList.h"
 
+#include <QSet>
+
 #include "startup/Globals.h"
+#include "update/CompanyDatabase.h"
 
 namespace bankdir {
 
@@ -18,6 +21,19 @@ std::vector<CompanyRow> ReadCompanies(db::Recordset& companies, long count) {
         companies.MoveNext();
     }
     return rows;
+}
+
+std::vector<bool> ListedAgain(const std::vector<CompanyRow>& companies) {
+    std::vector<bool> again;
+    again.reserve(companies.size());
+    QSet<QString> seen;
+    for (const CompanyRow& company : companies) {
+        const auto database = CompanyDatabaseName(company.kind, company.key);
+        const QString folded = database ? database->toCaseFolded() : QString();
+        again.push_back(database && seen.contains(folded));
+        if (database) seen.insert(folded);
+    }
+    return again;
 }
 
 }  // namespace bankdir

@@ -22,4 +22,10 @@ void OpenCompanyList(db::Recordset& companies);
 // The first count rows of the open company list.
 std::vector<CompanyRow> ReadCompanies(db::Recordset& companies, long count);
 
+// For each company of the list, whether an earlier row names the same database (its name from
+// CompanyDatabaseName, compared in any letter case, as SQL Server compares database names).
+// Such a listing is not replaced again: its database's backup is the one taken before the
+// first replacement.
+std::vector<bool> ListedAgain(const std::vector<CompanyRow>& companies);
+
 }  // namespace bankdir

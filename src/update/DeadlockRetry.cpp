@@ -9,7 +9,8 @@ constexpr int kAttempts = 2;
 
 }  // namespace
 
-void RetriedAfterDeadlock(db::Connection& connection, const std::function<void()>& transaction) {
+void RetriedAfterDeadlock(db::Connection& connection, const std::function<void()>& transaction,
+                          const std::function<void()>& beforeRetry) {
     for (int attempt = 1;; ++attempt) {
         try {
             transaction();
@@ -17,6 +18,7 @@ void RetriedAfterDeadlock(db::Connection& connection, const std::function<void()
         } catch (const db::Error& failure) {
             connection.AbandonTrans();
             if (attempt == kAttempts || !db::IsDeadlockVictim(failure)) throw;
+            if (beforeRetry) beforeRetry();
         }
     }
 }

@@ -5,12 +5,15 @@
 #include "db/Costs.h"
 #include "db/Error.h"
 #include "db/SqlDialect.h"
-#include "update/ShownText.h"
+#include "startup/PrintableText.h"
 
 namespace bankdir {
 namespace {
 
 using Forms = std::vector<QString>;
+
+// Values in a message are cut after this many characters.
+constexpr qsizetype kShownCharacters = 80;
 
 // A row's forms as one key; the forms hold no zero character but where a value held one, and
 // each starts with its kind's letter, so no two different rows share a key.
@@ -34,7 +37,11 @@ struct ComparedRows {
 // extra row with the same first value), as "BA_NO 0040058, BA_NAME: wrote "…", read "…"".
 QString FirstDifference(const ComparedRows& rows, const QStringList& columns,
                         const std::vector<db::Row>& meant, const std::vector<db::Row>& read) {
-    const auto shown = [&](const db::Value& value) { return ShownText(value.toText()); };
+    const auto shown = [](const db::Value& value) {
+        const QString text = value.toText();
+        return QuotedForPrinting(text.left(kShownCharacters)) +
+               (text.size() > kShownCharacters ? QStringLiteral("…") : QString());
+    };
     const auto extraRead = [&](const auto& accept) -> std::optional<std::size_t> {
         for (std::size_t r = 0; r < rows.read.size(); ++r)
             if (rows.surplus.value(Key(rows.read[r])) < 0 && accept(r)) return r;

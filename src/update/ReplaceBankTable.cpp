@@ -133,9 +133,12 @@ ReplaceOutcome ReplaceBankTable(db::Connection& company, const QString& database
         const QString backupFile = options.backups != nullptr && !options.dryRun
                                        ? options.backups->fileFor(database)
                                        : QString();
-        RetriedAfterDeadlock(company, [&] {
-            ReplaceInTransaction(company, window, source, options, table, backupFile, outcome);
-        });
+        RetriedAfterDeadlock(
+            company,
+            [&] {
+                ReplaceInTransaction(company, window, source, options, table, backupFile, outcome);
+            },
+            [&] { RemoveRolledBackBackup(backupFile); });
     } catch (const db::Error& failure) {
         outcome.description = failure.description();
     }

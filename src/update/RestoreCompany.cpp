@@ -19,6 +19,7 @@ namespace {
 struct WrittenColumns {
     QStringList names;
     std::vector<std::size_t> positions;
+    std::vector<bool> binary;  // whether each written column holds bytes
     db::IdentityValues identity = db::IdentityValues::FromServer;
 };
 
@@ -48,6 +49,7 @@ WrittenColumns MatchingColumns(const QStringList& backupColumns,
         if (found->generated) continue;
         written.names << found->name;
         written.positions.push_back(static_cast<std::size_t>(position));
+        written.binary.push_back(found->binary);
         if (found->identity) written.identity = db::IdentityValues::Given;
     }
     for (const TableColumn& column : tableColumns)
@@ -56,14 +58,45 @@ WrittenColumns MatchingColumns(const QStringList& backupColumns,
     return written;
 }
 
+// Whether text is pairs of hex digits, as an earlier version of the program backed bytes up
+// (SQL Server's text of binary values, in capitals).
+bool IsHexText(const QString& text) {
+    return text.size() % 2 == 0 && std::all_of(text.begin(), text.end(), [](QChar c) {
+               return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') ||
+                      (c >= u'A' && c <= u'F');
+           });
+}
+
+// The value of a binary column as the server is to take it: bytes as they are, and the earlier
+// version's hex text (only from a file without a check line, unchecked) decoded. Text is never
+// written into a binary column: anything else throws db::Error.
+db::Value BinaryValue(const db::Value& value, UncheckedBackups unchecked, std::size_t row,
+                      const QString& column, const QString& file) {
+    const QString* text = value.text();
+    if (text == nullptr) return value;
+    if (unchecked == UncheckedBackups::Accept && IsHexText(*text))
+        return db::Value(QByteArray::fromHex(text->toLatin1()));
+    throw db::Error(db::Error::kBadArgument,
+                    QStringLiteral("The backup file %1 holds text for the binary column %2 (row "
+                                   "%3), which would not restore its bytes; nothing was changed.")
+                        .arg(file, column)
+                        .arg(row + 1));
+}
+
 // The backup's rows with the values of the written columns only.
-std::vector<db::Row> WrittenRows(const std::vector<db::Row>& rows, const WrittenColumns& columns) {
+std::vector<db::Row> WrittenRows(const std::vector<db::Row>& rows, const WrittenColumns& columns,
+                                 UncheckedBackups unchecked, const QString& file) {
     std::vector<db::Row> written;
     written.reserve(rows.size());
-    for (const db::Row& row : rows) {
+    for (std::size_t row = 0; row < rows.size(); ++row) {
         db::Row values;
         values.reserve(columns.positions.size());
-        for (const std::size_t position : columns.positions) values.push_back(row.at(position));
+        for (std::size_t i = 0; i < columns.positions.size(); ++i) {
+            const db::Value& value = rows[row].at(columns.positions[i]);
+            const QString& column = columns.names[static_cast<qsizetype>(i)];
+            values.push_back(columns.binary[i] ? BinaryValue(value, unchecked, row, column, file)
+                                               : value);
+        }
         written.push_back(std::move(values));
     }
     return written;
@@ -77,20 +110,23 @@ RestoreCounts RestoreCompanyTable(db::Connection& connection, const QString& dat
     const QString table = CheckedBankTable(database);
     const db::RowSet backup = ReadCompanyBackup(file, unchecked);
     RestoreCounts counts;
-    RetriedAfterDeadlock(connection, [&] {
-        connection.BeginTrans();
-        counts.rowsBefore = LockBankTable(connection, table);
-        const WrittenColumns columns =
-            MatchingColumns(backup.columns, DescribeTableColumns(connection, table), file, table);
-        if (!currentRowsBackup.isEmpty())
-            counts.rowsBefore = BackUpCompanyTable(connection, table, currentRowsBackup);
-        connection.Execute(QStringLiteral("delete from %1").arg(table));
-        const std::vector<db::Row> written = WrittenRows(backup.rows, columns);
-        connection.session().insert(table, columns.names, written, connection.CommandTimeout(),
-                                    columns.identity, {});
-        CheckRowsReadBack(connection, table, columns.names, written, MeantValues::AsRead);
-        connection.CommitTrans();
-    });
+    RetriedAfterDeadlock(
+        connection,
+        [&] {
+            connection.BeginTrans();
+            counts.rowsBefore = LockBankTable(connection, table);
+            const WrittenColumns columns = MatchingColumns(
+                backup.columns, DescribeTableColumns(connection, table), file, table);
+            const std::vector<db::Row> rows = WrittenRows(backup.rows, columns, unchecked, file);
+            if (!currentRowsBackup.isEmpty())
+                counts.rowsBefore = BackUpCompanyTable(connection, table, currentRowsBackup);
+            connection.Execute(QStringLiteral("delete from %1").arg(table));
+            connection.session().insert(table, columns.names, rows, connection.CommandTimeout(),
+                                        columns.identity, {});
+            CheckRowsReadBack(connection, table, columns.names, rows, MeantValues::AsRead);
+            connection.CommitTrans();
+        },
+        [&] { RemoveRolledBackBackup(currentRowsBackup); });
     counts.rowsAfter = static_cast<long>(backup.rows.size());
     return counts;
 }

@@ -1,13 +1,17 @@
 #include "update/RestoreRun.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "db/Error.h"
 #include "db/Recordset.h"
 #include "history/BackupRuns.h"
+#include "history/RunManifest.h"
 #include "history/SourceDescription.h"
+#include "history/StaleTemporaryFiles.h"
 #include "history/StateFolder.h"
 #include "history/TableBackup.h"
+#include "history/TrustedPath.h"
 #include "startup/Globals.h"
 #include "startup/HeldMessages.h"
 #include "startup/MessageBox.h"
@@ -70,11 +74,22 @@ int RunRestore(const RestoreOptions& options, QTextStream& out) {
         if (options.company) CheckedBankTable(*options.company);
         // The restore keeps the rows it replaces, and its log, in the state folder.
         CheckStateFolder();
+        for (const QString& failure : RemoveStaleTemporaryFiles(BackupsFolder())) Fail(failure);
         backups = FindRunBackups(options.runFolder, options.company);
     } catch (const db::Error& refused) {
         Fail(refused.description());
         return kNothingToRestore;
     }
+
+    // --force is for the folders of earlier versions, which have no manifest: every backup of
+    // this version has its check line, and one without it was cut short.
+    const bool earlierVersionFolder = !PathExists(QDir(backups.folder).filePath(kManifestFile));
+    if (options.force && !earlierVersionFolder)
+        Fail(QStringLiteral("--force is not used: the run folder %1 holds %2, so this version "
+                            "wrote its backups, and each must match its check line.")
+                 .arg(backups.folder, kManifestFile));
+    const UncheckedBackups unchecked =
+        options.force && earlierVersionFolder ? UncheckedBackups::Accept : UncheckedBackups::Refuse;
 
     // The server as the window shows it.
     const QString server = ServerSetting(QStringLiteral("ServerName"));
@@ -113,9 +128,8 @@ int RunRestore(const RestoreOptions& options, QTextStream& out) {
                     throw *failure;
                 }
                 safetyBackup = safetyBackups.fileFor(entry.database);
-                const RestoreCounts counts = RestoreCompanyTable(
-                    *CompanyConnection, entry.database, file, safetyBackup,
-                    options.force ? UncheckedBackups::Accept : UncheckedBackups::Refuse);
+                const RestoreCounts counts = RestoreCompanyTable(*CompanyConnection, entry.database,
+                                                                 file, safetyBackup, unchecked);
                 entry.outcome = QStringLiteral("restored");
                 entry.verified = true;
                 entry.rowsBefore = counts.rowsBefore;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include "db/Error.h"
 #include "history/StateFolder.h"
@@ -40,6 +41,28 @@ QStringList BackupNames(const QString& folder) {
     return names;
 }
 
+// The database a backup file name is for.
+QString DatabaseOf(const QString& name) {
+    return name.chopped(kBackupSuffix.size());
+}
+
+// Refuses a folder holding two backups of one database, whose names differ in letter case only:
+// SQL Server takes both for the same database, and which one a restore should put back is not
+// for the program to guess.
+void CheckOneBackupPerDatabase(const QString& folder, const QStringList& names) {
+    QHash<QString, QStringList> byDatabase;
+    for (const QString& name : names) byDatabase[DatabaseOf(name).toCaseFolded()] << name;
+    for (const QString& name : names) {
+        const QStringList& same = byDatabase[DatabaseOf(name).toCaseFolded()];
+        if (same.size() > 1)
+            throw db::Error(
+                db::Error::kBadArgument,
+                QStringLiteral("The run folder %1 holds more than one backup of %2 "
+                               "(%3); nothing was changed.")
+                    .arg(folder, DatabaseOf(same.first()), same.join(QStringLiteral(", "))));
+    }
+}
+
 }  // namespace
 
 RunBackups FindRunBackups(const QString& runFolder, const std::optional<QString>& company) {
@@ -49,21 +72,17 @@ RunBackups FindRunBackups(const QString& runFolder, const std::optional<QString>
     QStringList names = BackupNames(folder);
     if (company) {
         names.removeIf([&](const QString& name) {
-            return name.chopped(kBackupSuffix.size()).compare(*company, Qt::CaseInsensitive) != 0;
+            return DatabaseOf(name).compare(*company, Qt::CaseInsensitive) != 0;
         });
         if (names.isEmpty())
             throw db::Error(db::Error::kNotFound,
                             QStringLiteral("There is no backup of %1 in the run folder %2.")
                                 .arg(*company, folder));
-        if (names.size() > 1)
-            throw db::Error(db::Error::kBadArgument,
-                            QStringLiteral("The run folder %1 holds more than one backup of %2 "
-                                           "(%3); nothing was changed.")
-                                .arg(folder, *company, names.join(QStringLiteral(", "))));
     } else if (names.isEmpty()) {
         throw db::Error(db::Error::kNotFound,
                         QStringLiteral("The run folder %1 holds no backup (*.csv).").arg(folder));
     }
+    CheckOneBackupPerDatabase(folder, names);
     RunBackups backups{folder, {}};
     for (const QString& name : names) {
         const QString file = QDir(folder).filePath(name);

@@ -19,7 +19,8 @@ struct RunBackups {
 // database names). The folder and each chosen file must be ones no other user could have made,
 // changed or swapped (TrustedPath.h). Throws db::Error, before anything changes, saying what is
 // missing or why something is refused: no such run folder (named once), no backup in it, no
-// backup of company or more than one.
+// backup of company, or more than one backup of one database (names that differ in letter case
+// only), whether one company or every one is restored.
 RunBackups FindRunBackups(const QString& runFolder, const std::optional<QString>& company);
 
 }  // namespace bankdir

@@ -31,6 +31,7 @@ void PrintRunSummary(const RunSummary& summary, QTextStream& out) {
                 break;
             case CompanyResult::Outcome::Skipped:
                 out << "skipped";
+                if (!company.description.isEmpty()) out << ": " << SingleLine(company.description);
                 break;
             case CompanyResult::Outcome::Failed:
                 out << (summary.dryRun ? "would fail: " : "failed: ")

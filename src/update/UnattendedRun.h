@@ -14,9 +14,9 @@ class UnattendedMessageBox : public MessageBoxService {
     int show(const QString& text, int flags, const QString& title) override;
 };
 
-// Writes one line per company: its database, then "replaced N rows", "skipped",
-// "failed: description" or "not attempted: reason"; after a dry run "would replace B rows with
-// N rows" and "would fail: description".
+// Writes one line per company: its database, then "replaced N rows", "skipped" (with ": why"
+// when it says why, as for a database listed again), "failed: description" or "not attempted:
+// reason"; after a dry run "would replace B rows with N rows" and "would fail: description".
 void PrintRunSummary(const RunSummary& summary, QTextStream& out);
 
 // 0 when the run ended with its completion message and no company failed, 1 otherwise.

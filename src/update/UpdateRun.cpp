@@ -7,11 +7,13 @@
 #include "db/Recordset.h"
 #include "db/StatementTemplate.h"
 #include "history/BackupRuns.h"
+#include "history/StaleTemporaryFiles.h"
 #include "history/StateFolder.h"
 #include "startup/Globals.h"
 #include "startup/HeldMessages.h"
 #include "startup/MessageBox.h"
 #include "startup/MessageTexts.h"
+#include "startup/PrintableText.h"
 #include "startup/ServerConnections.h"
 #include "update/CompanyDatabase.h"
 #include "update/CompanyList.h"
@@ -43,6 +45,19 @@ CompanyResult Skipped(const CompanyRow& company) {
             0,
             false,
             {},
+            {},
+            {},
+            {}};
+}
+
+// A later row of the company list naming a database replaced already in this run.
+CompanyResult ListedAgain(const QString& database, const CompanyRow& company) {
+    return {database,
+            CompanyResult::Outcome::Skipped,
+            0,
+            false,
+            QStringLiteral("listed again in PCOMPANY (key %1, kind %2)")
+                .arg(QuotedForPrinting(company.key), QuotedForPrinting(company.kind)),
             {},
             {},
             {}};
@@ -111,14 +126,29 @@ ProcessedCompany ProcessCompany(CompanySlot slot, const SourceDirectory& source,
 }
 
 // Each company's database in list order, empty for a company whose name cannot stand in a
-// statement (it is refused before any login).
-QStringList PlainDatabases(const std::vector<CompanyRow>& companies) {
+// statement (it is refused before any login) and for a database listed again (it is skipped).
+QStringList PlainDatabases(const std::vector<CompanyRow>& companies,
+                           const std::vector<bool>& listedAgain) {
     QStringList databases;
-    for (const CompanyRow& company : companies) {
-        const auto database = CompanyDatabaseName(company.kind, company.key);
-        databases << (database && db::IsRegularIdentifier(*database) ? *database : QString());
+    for (std::size_t i = 0; i < companies.size(); ++i) {
+        const auto database = CompanyDatabaseName(companies[i].kind, companies[i].key);
+        databases << (database && db::IsRegularIdentifier(*database) && !listedAgain[i]
+                          ? *database
+                          : QString());
     }
     return databases;
+}
+
+// work, except for a database listed again, which is skipped before anything touches it.
+CompanyWorkers::Work SkippingRepeatedListings(CompanyWorkers::Work work,
+                                              const std::vector<CompanyRow>& companies,
+                                              const std::vector<bool>& listedAgain) {
+    return [work = std::move(work), &companies, &listedAgain](std::size_t i) {
+        if (!listedAgain[i]) return work(i);
+        const CompanyRow& company = companies[i];
+        return ProcessedCompany{
+            ListedAgain(*CompanyDatabaseName(company.kind, company.key), company)};
+    };
 }
 
 // How the run's companies are worked on: one at a time in the window's thread, or, for an
@@ -172,6 +202,13 @@ void PruneOldBackups(const QString& runInProgress) {
         MsgBox(failure, vbInformation, LoadResString(kTitle));
 }
 
+// Removes what a run killed while writing a backup left behind; a file that cannot be removed
+// is reported.
+void RemoveStaleFiles() {
+    for (const QString& failure : RemoveStaleTemporaryFiles(BackupsFolder()))
+        MsgBox(failure, vbInformation, LoadResString(kTitle));
+}
+
 // The companies after the run stopped early, named as the run would have named them.
 void AddNotAttempted(RunSummary& summary, const std::vector<CompanyRow>& companies,
                      std::size_t first, const QString& reason) {
@@ -202,7 +239,10 @@ RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options
                    LoadResString(kTitle)) != vbYes)
             return summary;
         // Backups and the log go nowhere another user could read, change or swap them.
-        if (!options.dryRun) CheckStateFolder();
+        if (!options.dryRun) {
+            CheckStateFolder();
+            RemoveStaleFiles();
+        }
         OpenKeyConnection(window.serverName(), kKeyDatabase);
         db::Recordset companyRows;
         OpenCompanyList(companyRows);
@@ -216,6 +256,7 @@ RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options
         window.Processing(100, {});
         const std::vector<CompanyRow> companies = ReadCompanies(companyRows, count);
         companyRows.Close();
+        const std::vector<bool> listedAgain = ListedAgain(companies);
 
         // A dry run writes nothing anywhere: no backup, no log line.
         std::optional<RunRecorder> recorder;
@@ -234,7 +275,7 @@ RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options
         // server: as many ahead as companies are replaced at once.
         std::optional<ConnectionsAhead> ahead;
         if (options.unattended) {
-            ahead.emplace(window.serverName(), PlainDatabases(companies),
+            ahead.emplace(window.serverName(), PlainDatabases(companies, listedAgain),
                           static_cast<std::size_t>(options.jobs));
             ahead->fill();
         }
@@ -264,9 +305,11 @@ RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options
         // Results are taken in list order, so output and log lines come in that order too.
         QString unreachableAt;  // the company for which the server could not be reached
         {
-            CompanyWorkers workers(options.jobs, companies.size(),
-                                   CompanyWork(window, source, replace, companies, options,
-                                               ahead ? &*ahead : nullptr));
+            CompanyWorkers workers(
+                options.jobs, companies.size(),
+                SkippingRepeatedListings(CompanyWork(window, source, replace, companies, options,
+                                                     ahead ? &*ahead : nullptr),
+                                         companies, listedAgain));
             for (std::size_t i = 0; i < companies.size(); ++i) {
                 const std::size_t first = summary.companies.size();
                 terminal->startCompany(static_cast<int>(i + 1), static_cast<int>(companies.size()),

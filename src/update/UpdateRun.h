@@ -39,15 +39,16 @@ struct RunOptions {
 
 // The update run behind the start button: confirmation, company list from PCOMPANY of the key
 // database, the source read once, one bank table replacement per company, completion message.
-// Companies whose kind is neither T nor S are skipped. A source that cannot be read, or a server
-// that can no longer be reached, ends the run with the companies left not attempted. A failure
-// of the run itself is shown in a message box and returns the window to idle.
-// Each company's rows are backed up into <state>/backups/<run start>/<database>.csv first
-// (unless options.backup is off), each company's result is appended to <state>/runs.log, and the
-// folders of runs before the last KeptBackupRuns() are removed after the run (never this run's).
-// A state folder that another user could change (CheckStateFolder) fails the run before any
-// company is touched. A dry run (options.dryRun) writes none of these, changes no company and
-// shows no completion message.
+// Companies whose kind is neither T nor S are skipped, and so is a later row of PCOMPANY naming
+// a database the list named before (ListedAgain): a database is replaced and backed up once. A
+// source that cannot be read, or a server that can no longer be reached, ends the run with the
+// companies left not attempted. A failure of the run itself is shown in a message box and returns
+// the window to idle. Each company's rows are backed up into <state>/backups/<run
+// start>/<database>.csv first (unless options.backup is off), each company's result is appended to
+// <state>/runs.log, and the folders of runs before the last KeptBackupRuns() are removed after the
+// run (never this run's). A state folder that another user could change (CheckStateFolder) fails
+// the run before any company is touched. A dry run (options.dryRun) writes none of these, changes
+// no company and shows no completion message.
 RunSummary cmdBegin_Click(ProgressWindow& window, const RunOptions& options = {});
 
 }  // namespace bankdir

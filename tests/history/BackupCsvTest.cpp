@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "common/QStringPrinting.h"
 #include "db/Error.h"
@@ -74,6 +75,21 @@ TEST(BackupCsv, ExtremeFloatingPointValuesReadBackBitForBit) {
     EXPECT_EQ(*single.rows[0][0].real(), static_cast<double>(0.1F));
 }
 
+// Bytes of every size read back, also far past where a pattern over the whole field gives up.
+TEST(BackupCsv, BytesOfAnySizeReadBack) {
+    std::mt19937 random(25);
+    for (const qsizetype size : {0, 1, 21844, 21845, 32 * 1024, 100 * 1000, 4 * 1024 * 1024}) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (char& byte : bytes) byte = static_cast<char>(random());
+        const db::RowSet table = Table({"b", "n"}, {{db::Value(bytes), std::int64_t{size}}});
+        const db::RowSet back = ReadBackupCsv(WriteBackupCsv(table));
+        ASSERT_EQ(back.rows.size(), 1u);
+        ASSERT_NE(back.rows[0][0].bytes(), nullptr) << size;
+        EXPECT_TRUE(*back.rows[0][0].bytes() == bytes) << size;
+        EXPECT_EQ(back.rows[0][1], table.rows[0][1]);
+    }
+}
+
 TEST(BackupCsv, AcceptsLineFeedLineEndsAndATableWithoutRows) {
     const db::RowSet back = ReadBackupCsv("\"a\",\"b\"\n\"x\",1\n");
     EXPECT_EQ(back.rows, (std::vector<db::Row>{{"x", std::int64_t{1}}}));
@@ -102,6 +118,15 @@ TEST(BackupCsv, DamagedTextIsRefusedSayingWhereAndWhy) {
          "line 2: \"2024-02-30T00:00:00.000\""},
         {"number too large", "\"a\"\r\n99999999999999999999\r\n",
          "line 2: \"99999999999999999999\""},
+        {"bytes with an odd number of digits", "\"a\"\r\n0x0\r\n", "line 2: \"0x0\""},
+        {"bytes in capital hex digits", "\"a\"\r\n0xAB\r\n", "line 2: \"0xAB\""},
+        {"a date-time one digit short", "\"a\"\r\n2024-02-28T00:00:00.00\r\n",
+         "line 2: \"2024-02-28T00:00:00.00\""},
+        {"a long field is shown cut", "\"a\"\r\n0x" + QByteArray(100000, 'g') + "\r\n",
+         "line 2: \"0xgggggggggggggggggggggggggggggggggggggg\" (100002 characters in all) is "
+         "neither"},
+        {"a control character is shown escaped", "\"a\"\r\n\x1b[2J\r\n",
+         "line 2: \"\\u{1b}[2J\" is neither"},
         {"quote in a bare field", "\"a\"\r\n1\"2\r\n",
          "line 2: a quote inside a field that is not quoted"},
         {"text after a quoted field", "\"a\"\r\n\"x\"y\r\n",

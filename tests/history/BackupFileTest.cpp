@@ -60,7 +60,8 @@ TEST(BackupFile, AFileThatIsNotWhatWasWrittenIsRefused) {
         bool acceptedWhenUnchecked;  // read when files without a check line are accepted
     } cases[] = {
         {"cut at a row boundary", header + row1 + row2, "has no check line", true},
-        {"header only", header, "has no check line", true},
+        // A header alone may be a file cut after it: not even --force empties a table with it.
+        {"header only", header, "has no check line", false},
         {"empty", "", "has no check line", false},
         {"an earlier version's whole file", csv, "has no check line", true},
         {"a row deleted", header + row1 + row3 + CheckLine(csv, 3), "does not match its check line",

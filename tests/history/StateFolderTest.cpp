@@ -51,29 +51,35 @@ TEST_F(StateFolderTest, AFolderThatCannotBeMadeIsNamed) {
     }
 }
 
-TEST_F(StateFolderTest, ADurableFileIsWholePrivateAndLeavesNoTemporaryFile) {
+// A durable file is new: one that is there already, a backup above all, is never replaced.
+TEST_F(StateFolderTest, ADurableFileIsWholePrivateNeverReplacedAndLeavesNoTemporaryFile) {
     const QString path = home_.filePath("table.csv");
-    bankdir::WriteFileDurably(path, "first");
-    bankdir::WriteFileDurably(path, "second, longer");
+    bankdir::WriteNewFileDurably(path, "first");
+    try {
+        bankdir::WriteNewFileDurably(path, "second, longer");
+        ADD_FAILURE() << "replaced";
+    } catch (const db::Error& error) {
+        EXPECT_EQ(error.description(), "Cannot write the file " + path + ": File exists");
+    }
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), "second, longer");
+    EXPECT_EQ(written.readAll(), "first");
     EXPECT_EQ(PermissionBits(path), 0600u);
     EXPECT_EQ(QDir(home_.path()).entryList(QDir::Files), QStringList{"table.csv"});
 }
 
 TEST_F(StateFolderTest, AFileThatCannotBeWrittenIsNamedAndLeavesNothingBehind) {
-    // A folder in the file's place cannot be replaced by the finished file.
+    // A folder in the file's place is never replaced by the finished file.
     ASSERT_TRUE(QDir(home_.path()).mkdir("table.csv"));
     const QString path = home_.filePath("table.csv");
     try {
-        bankdir::WriteFileDurably(path, "rows");
+        bankdir::WriteNewFileDurably(path, "rows");
         FAIL() << "no error";
     } catch (const db::Error& error) {
-        EXPECT_EQ(error.description(), "Cannot write the file " + path + ": Is a directory");
+        EXPECT_EQ(error.description(), "Cannot write the file " + path + ": File exists");
     }
     EXPECT_EQ(QDir(home_.path()).entryList(QDir::Files), QStringList());
-    EXPECT_THROW(bankdir::WriteFileDurably(home_.filePath("missing/x.csv"), "rows"), db::Error);
+    EXPECT_THROW(bankdir::WriteNewFileDurably(home_.filePath("missing/x.csv"), "rows"), db::Error);
 }
 
 }  // namespace

@@ -194,10 +194,30 @@ TEST_F(CompanyBackupTest, ABackupThatCannotBeWrittenIsReportedAndLeavesNoFile) {
         bankdir::BackUpCompanyTable(*connection_, kTable, file);
         FAIL() << "no error";
     } catch (const db::Error& error) {
-        EXPECT_EQ(error.description(), "Cannot write the file " + file + ": Is a directory");
+        EXPECT_EQ(error.description(), "Cannot write the file " + file + ": File exists");
     }
     EXPECT_TRUE(QDir(folder_.path()).entryList(QDir::Files).isEmpty());
     EXPECT_THROW(bankdir::RestoreCompanyTable(*connection_, "QWKO50HIST01;drop", file), db::Error);
+}
+
+// SQL Server's nvarchar keeps any UTF-16 code units, a lone surrogate too, which UTF-8 cannot
+// carry: such a backup would restore other text, so it is refused and removed before any row
+// is deleted.
+TEST(CompanyBackupReadBack, ABackupThatDoesNotReadBackAsWrittenIsRefusedAndLeavesNoFile) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(kDatabase + ".csv");
+    db::RowSet rows;
+    rows.columns = {"ba_no", "ba_name"};
+    rows.rows = {{"0040037", "first"}, {"0040058", QString(QChar(0xD800)) + "lone"}};
+    try {
+        bankdir::WriteCompanyBackup(rows, kTable, file);
+        ADD_FAILURE() << "written";
+    } catch (const db::Error& error) {
+        EXPECT_EQ(error.description(),
+                  "The rows of " + kTable + " cannot be backed up: the backup file " + file +
+                      " does not read back as written (row 2, column ba_name)");
+    }
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
 
 }  // namespace

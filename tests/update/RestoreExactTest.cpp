@@ -2,11 +2,14 @@
 // types and names.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "common/CommonDatabase.h"
 #include "db/Error.h"
 #include "history/BackupCsv.h"
+#include "history/BackupFile.h"
 #include "history/TableBackup.h"
 #include "support/TestServer.h"
 #include "update/RestoreCompany.h"
@@ -71,7 +74,7 @@ TEST(RestoreExact, BytesAndNanosecondsReadBackFromTheBackupForm) {
 // whole-number column, which SQL Server converts, the test server refuses itself: see
 // StoredValuesTest.)
 TEST(RestoreExact, AColumnThatWouldChangeAValueFailsTheRestore) {
-    const QString database = QStringLiteral("QWKO50HIST03");
+    const QString database = QStringLiteral("QWKO50HIST04");
     const QString table = database + ".dbo.abanking";
     testsupport::createCompanyDatabase(
         database,
@@ -113,6 +116,62 @@ TEST(RestoreExact, AColumnThatWouldChangeAValueFailsTheRestore) {
         EXPECT_EQ(queryRows(database, "SELECT * FROM dbo.abanking"), before);
         testsupport::runSql(
             database, QStringLiteral("ALTER TABLE dbo.abanking ALTER COLUMN %1").arg(c.restored));
+    }
+}
+
+// A backup of this version whose bytes column holds text, as if the column was text once.
+db::RowSet TextInBinaryColumn() {
+    db::RowSet table;
+    table.columns = {"BA_NO", "AT_BYTES"};
+    table.rows = {{"1", "00FF10"}};
+    return table;
+}
+
+// An earlier version backed bytes up as their hex text: under --force that text is decoded, and
+// text is never written into a binary column as its characters.
+TEST(RestoreExact, TextIsNeverWrittenIntoABinaryColumn) {
+    const QString database = QStringLiteral("QWKO50HIST03");
+    testsupport::createCompanyDatabase(database, "BA_NO varchar(10), AT_BYTES bytea");
+    const auto connection = commontest::OpenConnection(database);
+    const QString allRows =
+        QStringLiteral("SELECT ba_no, at_bytes FROM dbo.abanking ORDER BY ba_no");
+    QTemporaryDir folder;
+    const QString file = folder.filePath(database + ".csv");
+    const QByteArray header = "\"BA_NO\",\"AT_BYTES\"\r\n";
+    const struct {
+        const char* name;
+        QByteArray text;
+        bankdir::UncheckedBackups unchecked;
+        std::optional<testsupport::CsvTable> restored;  // nothing: refused
+    } cases[] = {
+        {"an earlier version's hex text", header + "\"1\",\"00FF10\"\r\n\"2\",\"\"\r\n\"3\",\r\n",
+         bankdir::UncheckedBackups::Accept,
+         testsupport::CsvTable{{"1", "\\x00ff10"}, {"2", "\\x"}, {"3", std::nullopt}}},
+        {"text that is no hex", header + "\"1\",\"00FF1\"\r\n", bankdir::UncheckedBackups::Accept,
+         std::nullopt},
+        {"hex text in a checked file", bankdir::BackupFileBytes(TextInBinaryColumn()),
+         bankdir::UncheckedBackups::Refuse, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::runSql(database,
+                            "DELETE FROM dbo.abanking; INSERT INTO dbo.abanking "
+                            "VALUES ('0', '\\x41'::bytea);");
+        const auto before = queryRows(database, allRows);
+        QFile::remove(file);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.text);
+        out.close();
+        try {
+            bankdir::RestoreCompanyTable(*connection, database, file, {}, c.unchecked);
+            EXPECT_TRUE(c.restored) << "restored";
+        } catch (const db::Error& error) {
+            EXPECT_FALSE(c.restored) << error.description().toStdString();
+            EXPECT_TRUE(error.description().contains("holds text for the binary column at_bytes"))
+                << error.description().toStdString();
+        }
+        EXPECT_EQ(queryRows(database, allRows), c.restored ? *c.restored : before);
     }
 }
 

@@ -90,7 +90,9 @@ TEST_F(RestoreSafetyTest, ADamagedBackupChangesNothing) {
 }
 
 // A backup of an earlier version has no check line: it is restored only with --force, and the
-// message says why. --force never takes a file that does not match its check line.
+// message says why. --force is for folders without a manifest, as earlier versions left them:
+// in a folder of this version a file without its check line was cut short, and is refused. It
+// never takes a file that does not match its check line, nor one cut after its header.
 TEST_F(RestoreSafetyTest, AnEarlierVersionsBackupIsRestoredOnlyWhenForced) {
     const QString runFolder = BackedUpRun({"QWKO50B0013"});
     const QString file = runFolder + "/QWKO50B0013.csv";
@@ -106,6 +108,30 @@ TEST_F(RestoreSafetyTest, AnEarlierVersionsBackupIsRestoredOnlyWhenForced) {
     EXPECT_TRUE(printed.contains("--force"));
     EXPECT_EQ(abankingRows("QWKO50B0013"), current);
 
+    const struct {
+        const char* name;
+        QByteArray text;
+    } cutShort[] = {{"cut after the first row", lines[0] + lines[1]}, {"header only", lines[0]}};
+    for (const auto& c : cutShort) {
+        SCOPED_TRACE(c.name);
+        WriteFile(file, c.text);
+        boxes_.shown.clear();
+        EXPECT_EQ(Restore(runFolder, std::nullopt, &printed, true), 1);
+        EXPECT_TRUE(printed.contains("has no check line")) << printed.toStdString();
+        EXPECT_EQ(boxes_.texts(),
+                  QStringList{"--force is not used: the run folder " + runFolder +
+                              " holds manifest.json, so this version wrote its backups, and each "
+                              "must match its check line."});
+        EXPECT_EQ(abankingRows("QWKO50B0013"), current);
+    }
+
+    ASSERT_TRUE(QFile::remove(runFolder + "/manifest.json"));
+    WriteFile(file, lines[0]);
+    EXPECT_EQ(Restore(runFolder, std::nullopt, &printed, true), 1);
+    EXPECT_TRUE(printed.contains("has no check line and no row")) << printed.toStdString();
+    EXPECT_EQ(abankingRows("QWKO50B0013"), current);
+
+    WriteFile(file, earlier);
     EXPECT_EQ(Restore(runFolder, std::nullopt, &printed, true), 0) << printed.toStdString();
     EXPECT_EQ(abankingRows("QWKO50B0013"), OldRows());
 
@@ -245,6 +271,29 @@ TEST_F(RestoreSafetyTest, OnlyDatabasesOfTheCompanyListAreRestored) {
     EXPECT_EQ(Restore(runFolder, QString("qwko50b0008"), &printed), 0);
     EXPECT_EQ(printed, "QWKO50B0008 restored 2 rows, replacing 0 rows\n");
     EXPECT_EQ(abankingRows("QWKO50B0008"), OldRows());
+}
+
+// Two backups of one database, their names differing in letter case only: a whole-run restore
+// refuses the folder, as a restore of that company does, before anything changes.
+TEST_F(RestoreSafetyTest, TwoBackupsOfOneDatabaseAreRefused) {
+    const QString runFolder = BackedUpRun({"QWKO50B0014", "QWKO50B0015"});
+    const QString folder = CopyOfRun(runFolder, "twice");
+    WriteFile(folder + "/qwko50b0014.csv", ReadFile(folder + "/QWKO50B0015.csv"));
+    const auto current14 = abankingRows("QWKO50B0014");
+    const auto current15 = abankingRows("QWKO50B0015");
+    for (const std::optional<QString>& company : {std::optional<QString>(), {"QWKO50B0014"}}) {
+        SCOPED_TRACE(company.value_or("every company").toStdString());
+        boxes_.shown.clear();
+        QString printed;
+        EXPECT_EQ(Restore(folder, company, &printed), 2);
+        EXPECT_EQ(printed, "");
+        EXPECT_EQ(boxes_.texts(),
+                  QStringList{"The run folder " + folder + " holds more than one backup of " +
+                              "QWKO50B0014 (QWKO50B0014.csv, qwko50b0014.csv); nothing was "
+                              "changed."});
+        EXPECT_EQ(abankingRows("QWKO50B0014"), current14);
+        EXPECT_EQ(abankingRows("QWKO50B0015"), current15);
+    }
 }
 
 // Nothing to restore: status 2 and one message naming what is missing once.
