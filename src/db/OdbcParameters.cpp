@@ -43,13 +43,15 @@ SQLSMALLINT fractionDigits(const Value& value, const ColumnType* column) {
     return value.dateTime()->time().msec() != 0 ? SQLSMALLINT{3} : SQLSMALLINT{0};
 }
 
-// The column size a text or binary value is bound with: its own length, or, past the longest
-// that SQL Server's nvarchar(n) / varbinary(n) take (kLongestBoundedText, 8,000 bytes), 0
-// (SQL_SS_LENGTH_UNLIMITED), which Microsoft's driver sends as nvarchar(max) / varbinary(max).
+// Text past the longest that SQL Server's nvarchar(n) takes (kLongestBoundedText) and bytes past
+// varbinary(n)'s 8,000 are bound as long types (SQL_WLONGVARCHAR, SQL_LONGVARBINARY) with their
+// own length: Microsoft's drivers send them as ntext / image and FreeTDS as the same, whole, and
+// SQL Server converts those into an nvarchar(max) / varbinary(max) column. The unlimited column
+// size 0 on the short types, which Microsoft's drivers send as (max), FreeTDS clamps to 8,000
+// bytes, so a long value would arrive cut.
 constexpr std::size_t kLongestBoundedBytes = 8000;
 
-SQLULEN boundLength(std::size_t length, std::size_t longestBounded) {
-    if (length > longestBounded) return 0;
+SQLULEN boundLength(std::size_t length) {
     return static_cast<SQLULEN>(std::max<std::size_t>(length, 1));
 }
 
@@ -115,11 +117,13 @@ ParameterSet::Parameter ParameterSet::makeParameter(const Value& value, const Co
         case Value::Kind::Binary: {
             const QByteArray& bytes = *value.bytes();
             const auto size = static_cast<std::size_t>(bytes.size());
+            const bool isLong = size > kLongestBoundedBytes;
             result = {SQL_C_BINARY,
-                      column != nullptr && isBinaryType(column->sqlType)
+                      isLong ? SQLSMALLINT{SQL_LONGVARBINARY}
+                      : column != nullptr && isBinaryType(column->sqlType)
                           ? column->sqlType
                           : SQLSMALLINT{SQL_VARBINARY},
-                      boundLength(size, kLongestBoundedBytes),
+                      boundLength(size),
                       {},
                       static_cast<SQLLEN>(size)};
             result.buffer.assign(size / 8 + 1, 0);
@@ -129,8 +133,9 @@ ParameterSet::Parameter ParameterSet::makeParameter(const Value& value, const Co
         case Value::Kind::Text: {
             const QString& text = *value.text();
             const auto bytes = static_cast<std::size_t>(text.size()) * sizeof(SQLWCHAR);
-            result.columnSize =
-                boundLength(static_cast<std::size_t>(text.size()), kLongestBoundedText);
+            const auto length = static_cast<std::size_t>(text.size());
+            if (length > kLongestBoundedText) result.sqlType = SQL_WLONGVARCHAR;
+            result.columnSize = boundLength(length);
             result.buffer.assign(bytes / 8 + 1, 0);
             // constData(), not utf16(): utf16() reallocates a literal's static data, and the
             // rows bound here may be read by other threads at the same time.

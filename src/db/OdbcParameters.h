@@ -28,7 +28,8 @@ struct ColumnType {
 // even a null) and a date-time with its column's fractional digits (Microsoft's driver refuses a
 // fraction finer than the bound digits). Otherwise a null is bound as text, and a date-time
 // with the digits it needs. Text longer than 4,000 characters and bytes longer than 8,000 are
-// bound with column size 0, unlimited, as SQL Server's drivers take them.
+// bound as long types (SQL_WLONGVARCHAR, SQL_LONGVARBINARY) of their own length, which every
+// SQL Server driver sends whole.
 class ParameterSet {
   public:
     explicit ParameterSet(const std::vector<Value>& values,

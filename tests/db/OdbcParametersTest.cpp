@@ -74,23 +74,31 @@ TEST(OdbcParameters, BytesAreBoundAsBinaryAndANullWithItsColumnsType) {
     EXPECT_EQ(set.parameters().at(2).digits, 3);
 }
 
-// SQL Server's drivers take text past 4,000 characters and bytes past 8,000 only with column
-// size 0 (unlimited, nvarchar(max) / varbinary(max)).
-TEST(OdbcParameters, LongTextAndBytesAreBoundWithoutALimit) {
+// Text past 4,000 characters and bytes past 8,000 are bound as long types of their own length:
+// FreeTDS cuts a short type bound with the unlimited size 0 to 8,000 bytes, and Microsoft's
+// drivers refuse a short type longer than that (HY104).
+TEST(OdbcParameters, LongTextAndBytesAreBoundAsLongTypesOfTheirLength) {
+    const ColumnType varbinaryMax{SQL_VARBINARY, 0, 0};
     const struct {
         db::Value value;
+        const ColumnType* column;
+        SQLSMALLINT sqlType;
         SQLULEN size;
     } cases[] = {
-        {db::Value(QString(4000, QLatin1Char('x'))), 4000},
-        {db::Value(QString(4001, QLatin1Char('x'))), 0},
-        {db::Value(QString()), 1},
-        {db::Value(QByteArray(8000, '\x01')), 8000},
-        {db::Value(QByteArray(8001, '\x01')), 0},
-        {db::Value(QByteArray()), 1},
+        {db::Value(QString(4000, QLatin1Char('x'))), nullptr, SQL_WVARCHAR, 4000},
+        {db::Value(QString(4001, QLatin1Char('x'))), nullptr, SQL_WLONGVARCHAR, 4001},
+        {db::Value(QString()), nullptr, SQL_WVARCHAR, 1},
+        {db::Value(QByteArray(8000, '\x01')), nullptr, SQL_VARBINARY, 8000},
+        {db::Value(QByteArray(8001, '\x01')), nullptr, SQL_LONGVARBINARY, 8001},
+        {db::Value(QByteArray(8001, '\x01')), &varbinaryMax, SQL_LONGVARBINARY, 8001},
+        {db::Value(QByteArray()), nullptr, SQL_VARBINARY, 1},
     };
     for (const auto& c : cases) {
-        const ParameterSet set({c.value});
-        EXPECT_EQ(set.parameters().at(0).columnSize, c.size) << c.value.toText().size();
+        const ParameterSet set({c.value}, c.column != nullptr ? std::vector<ColumnType>{*c.column}
+                                                              : std::vector<ColumnType>{});
+        const auto& bound = set.parameters().at(0);
+        EXPECT_EQ(bound.sqlType, c.sqlType) << c.value.toText().size();
+        EXPECT_EQ(bound.columnSize, c.size) << c.value.toText().size();
     }
 }
 
