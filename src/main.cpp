@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "db/Error.h"
+#include "db/ProcessSockets.h"
 #include "history/FileSizeLimit.h"
 #include "history/RunList.h"
 #include "startup/CoreDumps.h"
@@ -53,6 +54,7 @@ bool DisplayAvailable() {
 int main(int argc, char* argv[]) {
     bankdir::DisableCoreDumps();
     bankdir::TreatFileSizeLimitAsWriteFailure();
+    db::IgnoreBrokenConnections();
     const bankdir::ProgramOptions options = bankdir::ParseProgramOptions(ArgumentsOf(argc, argv));
     if (options.action == bankdir::ProgramOptions::Action::ListRuns) return ListRuns();
     if (options.action != bankdir::ProgramOptions::Action::Run)

@@ -384,8 +384,12 @@ class OdbcSession final : public Session {
         }
         if (fetching == Fetching::InBlocks && odbc::CanFetchInBlocks(declared, types)) {
             auto rows = odbc::FetchInBlocks(statement.handle(), declared);
-            if (!rows)
+            if (!rows) {
+                // SQL Server runs one result at a time on a connection (without MARS): this
+                // one is closed before the query runs again.
+                SQLFreeStmt(statement.handle(), SQL_CLOSE);
                 return query(statementText, parameters, timeoutSeconds, Fetching::ValueByValue);
+            }
             result.rows = std::move(*rows);
             return result;
         }
@@ -412,11 +416,24 @@ class OdbcSession final : public Session {
         // SQL Server takes given identity values only while IDENTITY_INSERT is on for the table.
         const bool identityInsert =
             dialect() == SqlDialect::SqlServer && identity == IdentityValues::Given;
-        if (identityInsert)
-            execute(QStringLiteral("SET IDENTITY_INSERT %1 ON").arg(table), {}, timeoutSeconds);
-        insertRows(table, columns, rows, timeoutSeconds, identity, written);
-        if (identityInsert)
-            execute(QStringLiteral("SET IDENTITY_INSERT %1 OFF").arg(table), {}, timeoutSeconds);
+        if (!identityInsert) {
+            insertRows(table, columns, rows, timeoutSeconds, identity, written);
+            return;
+        }
+        // Only one table of a session may have IDENTITY_INSERT on: it is switched off again on
+        // every path, so that the session can go on with another table.
+        const QString switchOff = QStringLiteral("SET IDENTITY_INSERT %1 OFF").arg(table);
+        execute(QStringLiteral("SET IDENTITY_INSERT %1 ON").arg(table), {}, timeoutSeconds);
+        try {
+            insertRows(table, columns, rows, timeoutSeconds, identity, written);
+        } catch (const Error&) {
+            try {
+                execute(switchOff, {}, timeoutSeconds);
+            } catch (const Error&) {  // NOLINT(bugprone-empty-catch): the first failure tells
+            }
+            throw;
+        }
+        execute(switchOff, {}, timeoutSeconds);
     }
 
     // The rows of one statement are one set of parameters, row after row. Rows of text alone

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -110,6 +111,10 @@ std::vector<HeldSocket> HoldTcpSocketsExcept(const SocketInodes& known) {
         }
     });
     return held;
+}
+
+void IgnoreBrokenConnections() {
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace db

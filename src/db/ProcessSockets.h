@@ -12,6 +12,12 @@ namespace db {
 using SocketInodes = std::set<ino_t>;
 SocketInodes OpenSocketInodes();
 
+// Lets a write to a connection that has ended (the server closed it, or HeldSocket::shutDown
+// did) fail with EPIPE instead of ending the process with SIGPIPE: a driver that writes with
+// plain write() (a TLS close-notify, say) would otherwise end a run without a word. Call at
+// start-up.
+void IgnoreBrokenConnections();
+
 // A TCP connection of this process, held through a descriptor of its own, so it stays the same
 // connection whatever becomes of the descriptor it was found by.
 class HeldSocket {

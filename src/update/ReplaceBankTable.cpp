@@ -73,8 +73,11 @@ void ReplaceInTransaction(db::Connection& company, ProgressWindow& window,
         // A table without the copied columns fails before anything is written; the comparison
         // then runs beside the backup, on another core.
         BankColumnPositions(tableColumns, table);
-        auto changes = std::async(std::launch::async,
-                                  [&] { return CompareDirectories(current, source.rows, table); });
+        auto changes = std::async(std::launch::async, [&] {
+            return options.incoming != nullptr
+                       ? CompareDirectories(current, *options.incoming, table)
+                       : CompareDirectories(current, source.rows, table);
+        });
         if (!backupFile.isEmpty()) WriteCompanyBackup(current, table, backupFile);
         outcome.changes = changes.get();
         if (options.dryRun && options.backupProblem)
