@@ -65,6 +65,17 @@ QString FirstDifference(const ComparedRows& rows, const QStringList& columns,
     return {};
 }
 
+// Whether the rows read back are the rows meant, row for row in the order they were written:
+// what a server gives back at once as a rule, checked without building any form.
+bool SameInOrder(const std::vector<StoredColumn>& stored, const std::vector<db::Row>& meant,
+                 const std::vector<db::Row>& read, MeantValues how) {
+    if (meant.size() != read.size()) return false;
+    for (std::size_t r = 0; r < meant.size(); ++r)
+        for (std::size_t c = 0; c < stored.size(); ++c)
+            if (!stored[c].storedAs(meant[r].at(c), read[r].at(c), how)) return false;
+    return true;
+}
+
 }  // namespace
 
 void CheckRowsReadBack(db::Connection& connection, const QString& table, const QStringList& columns,
@@ -78,6 +89,7 @@ void CheckRowsReadBack(db::Connection& connection, const QString& table, const Q
         connection.CommandTimeout());
 
     const std::vector<StoredColumn> stored = StoredColumns(readBack);
+    if (SameInOrder(stored, meant, readBack.rows, how)) return;
     ComparedRows rows;
     for (const db::Row& row : meant) {
         Forms forms;

@@ -143,6 +143,14 @@ QString StoredColumn::formOfMeant(const db::Value& meant, MeantValues how) const
     return kText + *text;
 }
 
+bool StoredColumn::storedAs(const db::Value& meant, const db::Value& read, MeantValues how) const {
+    const QString* meantText = meant.text();
+    const QString* readText = read.text();
+    if (meantText != nullptr && readText != nullptr && holdsPlainText())
+        return *meantText == *readText;
+    return formOfMeant(meant, how) == formOfRead(read);
+}
+
 std::vector<StoredColumn> StoredColumns(const db::RowSet& readBack) {
     std::vector<StoredColumn> columns;
     for (qsizetype i = 0; i < readBack.columns.size(); ++i) {

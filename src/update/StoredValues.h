@@ -33,6 +33,9 @@ class StoredColumn {
                (!readKind_ || *readKind_ == db::Value::Kind::Text);
     }
     [[nodiscard]] QString formOfRead(const db::Value& read) const;
+    // Whether meant is stored as read: their forms are equal (quicker for plain text).
+    [[nodiscard]] bool storedAs(const db::Value& meant, const db::Value& read,
+                                MeantValues how) const;
     [[nodiscard]] QString formOfMeant(const db::Value& meant, MeantValues how) const;
 
   private:
