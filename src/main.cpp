@@ -17,6 +17,7 @@
 #include "ui/QtTranslations.h"
 #include "ui/frmAdjustDB.h"
 #include "update/RestoreRun.h"
+#include "update/StopSignals.h"
 #include "update/UnattendedRun.h"
 
 namespace {
@@ -105,11 +106,14 @@ int main(int argc, char* argv[]) {
                                     .company = options.company,
                                     .force = options.force},
                                    out);
+    bankdir::StopOnSignals();
     const bankdir::RunSummary summary = bankdir::cmdBegin_Click(
         *mainWindow, {.unattended = true,
                       .dryRun = options.dryRun,
                       .backup = options.backup,
-                      .jobs = options.jobs});
-    bankdir::PrintRunSummary(summary, out);
+                      .jobs = options.jobs,
+                      .onCompanyEnded = bankdir::PrintEachCompanyAsItEnds(options.dryRun)});
+    if (summary.stopSignal != 0)
+        QTextStream(stderr) << "abanking-update: " << bankdir::StoppedLine(summary) << '\n';
     return bankdir::RunExitStatus(summary);
 }

@@ -18,6 +18,7 @@ class Error : public std::runtime_error {
     static constexpr int kBadArgument = 3001;           // argument of the wrong kind or value
     static constexpr int kUnsupported = 3251;           // operation the backend cannot do
     static constexpr int kTimedOut = -2147217871;       // a time limit passed without an answer
+    static constexpr int kCancelled = 3712;             // the run was asked to stop
 
     // sqlState is the driver's five-character SQLSTATE of the first diagnostic, when a driver
     // reported the failure.

@@ -1,7 +1,10 @@
 #include "update/CompanyWorkers.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
+
+#include "update/StopSignals.h"
 
 namespace bankdir {
 
@@ -10,7 +13,12 @@ CompanyWorkers::CompanyWorkers(int jobs, std::size_t count, Work work)
     if (jobs <= 1) return;
     const auto threads = std::min(static_cast<std::size_t>(jobs), count);
     threads_.reserve(threads);
-    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { workLoop(); });
+    // A thread that cannot be started (the system's limit) leaves the work to those that were;
+    // with none, the caller works on each company when it asks, as with one job.
+    try {
+        for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { workLoop(); });
+    } catch (const std::system_error&) {  // NOLINT(bugprone-empty-catch)
+    }
 }
 
 CompanyWorkers::~CompanyWorkers() {
@@ -22,6 +30,7 @@ CompanyWorkers::~CompanyWorkers() {
 }
 
 std::optional<std::size_t> CompanyWorkers::take() {
+    if (StopRequested()) stopped_ = true;
     if (stopped_ || started_ >= count_) return std::nullopt;
     return started_++;
 }

@@ -23,8 +23,9 @@ struct ProcessedCompany {
 // Works through a run's companies, in list order, on up to jobs threads of its own; the caller
 // takes the results in list order. With one job there is no thread: each company is worked on
 // by the caller, when it asks for its result. Companies are started in list order, and none is
-// started once a company has found the server unreachable; so the companies started are always
-// the first ones of the list, and those in progress then still finish.
+// started once a company has found the server unreachable or the run was asked to stop
+// (StopSignals.h); so the companies started are always the first ones of the list, and those
+// in progress then still finish.
 class CompanyWorkers {
   public:
     using Work = std::function<ProcessedCompany(std::size_t index)>;

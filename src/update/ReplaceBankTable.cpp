@@ -13,6 +13,7 @@
 #include "update/DeadlockRetry.h"
 #include "update/DirectoryChanges.h"
 #include "update/ReadBack.h"
+#include "update/StopSignals.h"
 
 namespace bankdir {
 namespace {
@@ -53,6 +54,15 @@ QStringList TableColumns(db::Connection& company, const QString& table) {
         .columns;
 }
 
+// A run asked to stop rolls back a company it has not yet committed.
+void StopIfAsked() {
+    if (const int signal = StopSignal(); signal != 0)
+        throw db::Error(db::Error::kCancelled,
+                        QStringLiteral("stopped by signal %1 before its commit; nothing was "
+                                       "changed.")
+                            .arg(signal));
+}
+
 // One attempt at the company's replacement, in one transaction that holds its table locked.
 void ReplaceInTransaction(db::Connection& company, ProgressWindow& window,
                           const SourceDirectory& source, const ReplaceOptions& options,
@@ -84,6 +94,7 @@ void ReplaceInTransaction(db::Connection& company, ProgressWindow& window,
             throw db::Error(kFileAccessError, *options.backupProblem);
     }
     outcome.backupFile = backupFile;
+    StopIfAsked();
     // The preview rehearses the whole replacement, so that every failure the server would raise
     // shows, then rolls it back.
     {
@@ -97,6 +108,7 @@ void ReplaceInTransaction(db::Connection& company, ProgressWindow& window,
     const long rows = CopyRows(company, window, source, table, tableColumns);
     CheckRowsReadBack(company, table, TableSpelling(tableColumns, table), source.rows,
                       MeantValues::AsText);
+    StopIfAsked();
     {
         const db::MeasuredPhase phase(QStringLiteral("commit"));
         if (options.dryRun)
@@ -144,6 +156,7 @@ ReplaceOutcome ReplaceBankTable(db::Connection& company, const QString& database
             [&] { RemoveRolledBackBackup(backupFile); });
     } catch (const db::Error& failure) {
         outcome.description = failure.description();
+        outcome.stopped = failure.number() == db::Error::kCancelled;
     }
     return outcome;
 }

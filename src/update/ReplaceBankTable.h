@@ -17,6 +17,8 @@ struct ReplaceOutcome {
     bool replaced = false;
     // The rows written were read back, before the commit, and were the source's rows.
     bool verified = false;
+    // A stop signal came first: rolled back, the rows as they were.
+    bool stopped = false;
     long rows = 0;                            // rows written when replaced
     QString description;                      // what failed otherwise
     std::optional<long> rowsBefore;           // the company's rows before, when they were counted

@@ -18,6 +18,8 @@ QString OutcomeName(CompanyResult::Outcome outcome) {
             return QStringLiteral("skipped");
         case CompanyResult::Outcome::Failed:
             return QStringLiteral("failed");
+        case CompanyResult::Outcome::RolledBack:
+            return QStringLiteral("rolled back");
         case CompanyResult::Outcome::NotAttempted:
             return QStringLiteral("not attempted");
     }

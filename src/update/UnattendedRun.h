@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QTextStream>
+#include <QString>
+#include <functional>
 
 #include "startup/MessageBox.h"
 #include "update/UpdateRun.h"
@@ -14,10 +15,19 @@ class UnattendedMessageBox : public MessageBoxService {
     int show(const QString& text, int flags, const QString& title) override;
 };
 
-// Writes one line per company: its database, then "replaced N rows", "skipped" (with ": why"
-// when it says why, as for a database listed again), "failed: description" or "not attempted:
-// reason"; after a dry run "would replace B rows with N rows" and "would fail: description".
-void PrintRunSummary(const RunSummary& summary, QTextStream& out);
+// The line that tells what became of a company: its database, then "replaced N rows", "skipped"
+// (with ": why" when it says why, as for a database listed again), "failed: description",
+// "rolled back: description" or "not attempted: reason"; in a dry run "would replace B rows with
+// N rows" and "would fail: description". Without a line break.
+QString CompanyLine(const CompanyResult& company, bool dryRun);
+
+// Prints each company's line to standard output as soon as the company ends (RunOptions::
+// onCompanyEnded), from whichever thread ended it.
+std::function<void(const CompanyResult&)> PrintEachCompanyAsItEnds(bool dryRun);
+
+// "stopped by signal 15: N replaced, M rolled back, K not attempted", for a run that a signal
+// stopped.
+QString StoppedLine(const RunSummary& summary);
 
 // 0 when the run ended with its completion message and no company failed, 1 otherwise.
 int RunExitStatus(const RunSummary& summary);

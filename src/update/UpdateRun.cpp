@@ -1,6 +1,8 @@
 #include "update/UpdateRun.h"
 
 #include <QCoreApplication>
+#include <exception>
+#include <mutex>
 
 #include "db/Costs.h"
 #include "db/Error.h"
@@ -22,6 +24,7 @@
 #include "update/ReplaceBankTable.h"
 #include "update/RunRecord.h"
 #include "update/SourceDirectory.h"
+#include "update/StopSignals.h"
 #include "update/TerminalProgress.h"
 
 namespace bankdir {
@@ -118,6 +121,7 @@ ProcessedCompany ProcessCompany(CompanySlot slot, const SourceDirectory& source,
                                          {}}
                          : Failed(slot.database, connectFailure ? connectFailure->description()
                                                                 : outcome.description);
+    if (outcome.stopped) result.outcome = CompanyResult::Outcome::RolledBack;
     result.verified = outcome.verified;
     result.rowsBefore = outcome.rowsBefore;
     result.backupFile = outcome.backupFile;
@@ -148,6 +152,31 @@ CompanyWorkers::Work SkippingRepeatedListings(CompanyWorkers::Work work,
         const CompanyRow& company = companies[i];
         return ProcessedCompany{
             ListedAgain(*CompanyDatabaseName(company.kind, company.key), company)};
+    };
+}
+
+// The name a company goes by in the run's output: its database, or its kind and key.
+QString CompanyLabel(const CompanyRow& company) {
+    const auto database = CompanyDatabaseName(company.kind, company.key);
+    return database ? *database : Skipped(company).database;
+}
+
+// work, then ended with the company's result, in the worker's thread as soon as it is known.
+// Whatever work throws fails that company alone (a db::Error is caught inside it already).
+CompanyWorkers::Work TellingEachEnd(CompanyWorkers::Work work,
+                                    const std::vector<CompanyRow>& companies,
+                                    const std::function<void(const CompanyResult&)>& ended) {
+    return [work = std::move(work), &companies, &ended](std::size_t i) {
+        ProcessedCompany processed;
+        try {
+            processed = work(i);
+        } catch (const std::exception& failure) {
+            processed = {Failed(CompanyLabel(companies[i]),
+                                QStringLiteral("unexpected failure: %1; nothing was changed.")
+                                    .arg(QString::fromLocal8Bit(failure.what())))};
+        }
+        ended(processed.result);
+        return processed;
     };
 }
 
@@ -185,12 +214,6 @@ CompanyWorkers::Work CompanyWork(ProgressWindow& window, const SourceDirectory& 
             companyMessages.drop();  // its result line tells the failure
         return processed;
     };
-}
-
-// The name a company goes by in the run's output: its database, or its kind and key.
-QString CompanyLabel(const CompanyRow& company) {
-    const auto database = CompanyDatabaseName(company.kind, company.key);
-    return database ? *database : Skipped(company).database;
 }
 
 // Removes the backups of runs before the last KeptBackupRuns(), never those of the run
@@ -264,10 +287,19 @@ RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options
             recorder.emplace(
                 options.unattended ? QStringLiteral("unattended") : QStringLiteral("window"),
                 window.serverName());
+        // Each company is recorded (run log, onCompanyEnded) as soon as it ends, whatever the
+        // companies before it in the list are still doing: a run killed then loses no more
+        // than the companies in flight.
+        std::mutex endedMutex;
+        const std::function<void(const CompanyResult&)> ended = [&](const CompanyResult& result) {
+            const std::lock_guard lock(endedMutex);
+            if (recorder) recorder->record(result);
+            if (options.onCompanyEnded) options.onCompanyEnded(result);
+        };
+        // Companies that never started, recorded from the run's own thread.
         const auto recordFrom = [&](std::size_t first) {
-            if (!recorder) return;
             for (std::size_t i = first; i < summary.companies.size(); ++i)
-                recorder->record(summary.companies[i]);
+                ended(summary.companies[i]);
         };
 
         // Without a person, the first companies are logged into while the source is read, and
@@ -307,26 +339,36 @@ RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options
         {
             CompanyWorkers workers(
                 options.jobs, companies.size(),
-                SkippingRepeatedListings(CompanyWork(window, source, replace, companies, options,
-                                                     ahead ? &*ahead : nullptr),
-                                         companies, listedAgain));
+                TellingEachEnd(
+                    SkippingRepeatedListings(CompanyWork(window, source, replace, companies,
+                                                         options, ahead ? &*ahead : nullptr),
+                                             companies, listedAgain),
+                    companies, ended));
             for (std::size_t i = 0; i < companies.size(); ++i) {
                 const std::size_t first = summary.companies.size();
                 terminal->startCompany(static_cast<int>(i + 1), static_cast<int>(companies.size()),
                                        CompanyLabel(companies[i]));
                 std::optional<ProcessedCompany> processed = workers.result(i);
                 if (!processed) {
-                    AddNotAttempted(summary, companies, i, QStringLiteral("server unreachable"));
+                    AddNotAttempted(summary, companies, i,
+                                    StopRequested()
+                                        ? QStringLiteral("stopped by signal %1").arg(StopSignal())
+                                        : QStringLiteral("server unreachable"));
                     recordFrom(first);
                     break;
                 }
                 if (processed->serverUnreachable && unreachableAt.isEmpty())
                     unreachableAt = processed->result.database;
                 summary.companies.push_back(std::move(processed->result));
-                recordFrom(first);
             }
         }
         terminal->clear();
+        if (const int signal = StopSignal(); signal != 0) {
+            // Stopped: no pruning, no completion message; the caller says what became of it.
+            summary.stopSignal = signal;
+            window.EnableButtons(true);
+            return summary;
+        }
         if (replace.backups != nullptr) PruneOldBackups(recorder->manifest().id);
         window.ShowProgress(100, {});
         window.EnableButtons(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -11,7 +12,8 @@ namespace bankdir {
 
 // What became of one company of a run.
 struct CompanyResult {
-    enum class Outcome { Replaced, Skipped, Failed, NotAttempted };
+    // RolledBack: stopped by a signal before its commit, its rows as they were.
+    enum class Outcome { Replaced, Skipped, Failed, RolledBack, NotAttempted };
     QString database;  // the company database, or "kind K, key X" for a skipped company
     Outcome outcome = Outcome::Skipped;
     long rows = 0;
@@ -25,6 +27,7 @@ struct CompanyResult {
 // What a run did: whether it reached its completion message, and each company's result.
 struct RunSummary {
     bool completed = false;
+    int stopSignal = 0;   // the signal that stopped the run early (StopSignals.h), or 0
     bool dryRun = false;  // nothing was changed: Replaced means "would replace"
     std::vector<CompanyResult> companies;
 };
@@ -35,6 +38,9 @@ struct RunOptions {
     bool dryRun = false;      // do everything up to the change, then roll back; write nothing
     bool backup = true;       // back up each company's rows before they are replaced
     int jobs = 1;  // unattended: companies replaced at once, each in its own connection (1..16)
+    // Told of each company as soon as it ends (its transaction committed or rolled back), before
+    // any company after it in the list may have: one call at a time, from any thread.
+    std::function<void(const CompanyResult&)> onCompanyEnded = {};
 };
 
 // The update run behind the start button: confirmation, company list from PCOMPANY of the key

@@ -33,6 +33,7 @@ RunLogEntry Replaced(const QString& database) {
     entry.rowsRemoved = 7;
     entry.rowsChanged = 2;
     entry.outcome = "replaced";
+    entry.verified = true;
     entry.backupFile = "/state/backups/20261213-040506/" + database + ".csv";
     return entry;
 }
@@ -54,7 +55,7 @@ TEST(RunLogLine, IsOneCompactJsonObjectWithNullForWhatIsAbsent) {
               R"("run_id":"0f8e2b1c-1111-4222-8333-444455556666",)"
               R"("run_started":"2026-12-12T20:05:06.000Z","server":"SQLHOST01",)"
               R"("source":{"database":"QWKO50S0001"},"time":"2026-12-13T04:05:06.007+08:00",)"
-              R"("user":"operator"})"
+              R"("user":"operator","verified":true})"
               "\n");
     RunLogEntry failed;
     failed.time = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
@@ -67,6 +68,7 @@ TEST(RunLogLine, IsOneCompactJsonObjectWithNullForWhatIsAbsent) {
     EXPECT_TRUE(line["source"].isNull());
     EXPECT_TRUE(line["run_id"].isNull());
     EXPECT_TRUE(line["restored_from"].isNull());
+    EXPECT_EQ(line["verified"], false);
     EXPECT_EQ(line["time"].toString(), "2026-01-02T03:04:05.000Z");
 }
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "BuiltProgramFixture.h"
 #include "support/TestServer.h"
@@ -72,13 +73,18 @@ TEST_P(UnattendedOutputTest, FailuresAreToldOnceInTheirResultLines) {
 
     const Finished finished = run(arguments);
     EXPECT_EQ(finished.status, 1) << testing::PrintToString(finished);
+    // Each company's line is printed as it ends: with several jobs, in any order.
     const QStringList lines = QString::fromUtf8(finished.out).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), c.lines.size()) << testing::PrintToString(finished);
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        EXPECT_TRUE(lines[i].startsWith(c.lines[i])) << lines[i].toStdString();
+    for (const QString& start : c.lines) {
+        const auto starting = [&start](const QString& line) { return line.startsWith(start); };
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), starting), 1)
+            << start.toStdString() << "\n"
+            << testing::PrintToString(finished);
+    }
     for (const QString& failure : c.failures) {
-        EXPECT_TRUE(finished.out.contains(failure.toUtf8()))
-            << failure.toStdString() << "\n" << testing::PrintToString(finished);
+        EXPECT_TRUE(finished.out.contains(failure.toUtf8())) << failure.toStdString() << "\n"
+                                                             << testing::PrintToString(finished);
         EXPECT_FALSE(finished.err.contains(failure.toUtf8())) << failure.toStdString() << "\n"
                                                               << finished.err.toStdString();
     }

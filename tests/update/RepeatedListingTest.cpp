@@ -33,7 +33,8 @@ TEST_P(RepeatedListingTest, ALaterListingIsSkippedAndTheFirstBackupIsKept) {
     ASSERT_TRUE(summary.completed);
     QString printed;
     QTextStream out(&printed);
-    bankdir::PrintRunSummary(summary, out);
+    for (const auto& company : summary.companies)
+        out << bankdir::CompanyLine(company, summary.dryRun) << '\n';
     EXPECT_EQ(printed,
               "QWKO50L0001 replaced 5 rows\n"
               "QWKO50L0001 skipped: listed again in PCOMPANY (key \" L0001 \", kind \"t\")\n"

@@ -38,7 +38,8 @@ void MakeWideCompany(const QString& database) {
 QString Printed(const bankdir::RunSummary& summary) {
     QString printed;
     QTextStream out(&printed);
-    bankdir::PrintRunSummary(summary, out);
+    for (const auto& company : summary.companies)
+        out << bankdir::CompanyLine(company, summary.dryRun) << '\n';
     return printed;
 }
 

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QTextStream>
 #include <chrono>
+#include <csignal>
 #include <optional>
 
 #include "RunObservers.h"
@@ -11,6 +12,7 @@
 #include "startup/MessageTexts.h"
 #include "support/FrozenPooler.h"
 #include "support/TestServer.h"
+#include "update/StopSignals.h"
 #include "update/UnattendedRun.h"
 
 namespace updatetest {
@@ -30,8 +32,8 @@ class UnattendedRunTest : public UpdateTest, public testing::WithParamInterface<
 
 // Each company of a run with several jobs gets what a run of one job gives it: its own
 // transaction and lock (a table locked elsewhere fails that company alone, at its time limit),
-// its backup before the delete, its failure told once in its result line; and results, output
-// and log lines come in the company list's order whatever order the companies end in.
+// its backup before the delete, its failure told once in its result line; results come in the
+// company list's order, and each company's log line is written as soon as it ends.
 TEST_P(UnattendedRunTest, EachCompanyKeepsItsGuaranteesAndTheListOrderIsKept) {
     AppendToServerIni(programFolder_, "CompanyTimeLimit=2\r\n");
     useSourceFile("ABANKING_numeric.mdb");
@@ -84,8 +86,13 @@ TEST_P(UnattendedRunTest, EachCompanyKeepsItsGuaranteesAndTheListOrderIsKept) {
 
     const std::vector<QJsonObject> log = LogLines(stateFolder());
     ASSERT_EQ(log.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(log[i]["database"].toString(), expected[i].first) << i;
+    QStringList logged;
+    for (const QJsonObject& line : log) logged << line["database"].toString();
+    for (const auto& [database, outcome] : expected) EXPECT_TRUE(logged.contains(database));
+    // The locked company ends last, and no other company's line waited for it.
+    if (GetParam() > 1) {
+        EXPECT_EQ(logged.back(), "QWKO50J0001");
+    }
 
     // No company's failure was shown in a box: its result line tells it.
     EXPECT_EQ(boxes_.texts(),
@@ -183,6 +190,66 @@ TEST_F(UpdateTest, AServerThatStopsAnsweringEndsARunOfManyJobsAfterOneLoginTimeO
     const QStringList texts = boxes_.texts();
     ASSERT_EQ(texts.size(), 2) << texts.join('\n').toStdString();
     EXPECT_TRUE(texts[1].contains("the run stopped at QWKO50J100")) << texts[1].toStdString();
+}
+
+// A stop signal: no further company starts, companies in flight roll back unless their commit
+// was sent, and every company is recorded as what it became.
+TEST_F(UpdateTest, ASignalStopsTheRunAndEveryCompanyIsRecordedAsWhatItBecame) {
+    useSourceFile("ABANKING_numeric.mdb");
+    std::vector<std::pair<QString, QString>> list;
+    for (int i = 1; i <= 6; ++i) {
+        const QString key = QStringLiteral("S%1").arg(i, 4, 10, QChar('0'));
+        makeCompany("QWKO50" + key, OldRows());
+        list.emplace_back("T", key);
+    }
+    setCompanies(list);
+    // The first company waits for its lock until the signal has come.
+    OtherSession other("QWKO50S0001", {"LOCK TABLE abanking IN ACCESS EXCLUSIVE MODE"},
+                       std::chrono::minutes(1));
+    bankdir::StopOnSignals();
+    QStringList ended;
+    bankdir::RunOptions options{.unattended = true, .jobs = 4};
+    options.onCompanyEnded = [&](const CompanyResult& company) {
+        ended << company.database;
+        if (ended.size() == 1) {
+            std::raise(SIGTERM);
+            other.release();
+        }
+    };
+
+    const bankdir::RunSummary summary = run(options);
+    bankdir::ClearStopSignal();
+
+    EXPECT_EQ(summary.stopSignal, SIGTERM);
+    EXPECT_FALSE(summary.completed);
+    EXPECT_EQ(bankdir::RunExitStatus(summary), 1);
+    ASSERT_EQ(summary.companies.size(), 6u);
+    const CompanyResult& locked = summary.companies[0];
+    EXPECT_EQ(locked.outcome, Outcome::RolledBack) << locked.description.toStdString();
+    EXPECT_EQ(locked.description, "stopped by signal 15 before its commit; nothing was changed.");
+    EXPECT_EQ(abankingRows("QWKO50S0001"), OldRows());
+    for (std::size_t i = 1; i < 4; ++i) {
+        const CompanyResult& company = summary.companies[i];
+        if (company.outcome == Outcome::Replaced)
+            EXPECT_EQ(abankingRows(company.database).size(), 5u) << i;
+        else
+            EXPECT_EQ(abankingRows(company.database), OldRows()) << i;
+        EXPECT_NE(company.outcome, Outcome::Failed) << company.description.toStdString();
+    }
+    for (std::size_t i = 4; i < 6; ++i) {
+        EXPECT_EQ(summary.companies[i].outcome, Outcome::NotAttempted) << i;
+        EXPECT_EQ(summary.companies[i].description, "stopped by signal 15") << i;
+        EXPECT_EQ(abankingRows(summary.companies[i].database), OldRows()) << i;
+    }
+    // Told and logged once each, the first company last: its end waited for nobody's.
+    EXPECT_EQ(ended.size(), 6);
+    EXPECT_EQ(ended.filter("QWKO50S0001").size(), 1);
+    const std::vector<QJsonObject> log = LogLines(stateFolder());
+    ASSERT_EQ(log.size(), 6u);
+    EXPECT_NE(log.front()["database"].toString(), "QWKO50S0001");
+    EXPECT_TRUE(bankdir::StoppedLine(summary).startsWith("stopped by signal 15: "))
+        << bankdir::StoppedLine(summary).toStdString();
+    EXPECT_TRUE(bankdir::StoppedLine(summary).endsWith(" 2 not attempted"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, UnattendedRunTest, testing::Values(1, 4),

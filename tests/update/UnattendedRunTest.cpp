@@ -55,7 +55,8 @@ TEST(RunSummary, OneLinePerCompanyAndTheExitStatus) {
     };
     QString printed;
     QTextStream out(&printed);
-    bankdir::PrintRunSummary(summary, out);
+    for (const auto& company : summary.companies)
+        out << bankdir::CompanyLine(company, summary.dryRun) << '\n';
     EXPECT_EQ(printed,
               "QWKO500001 replaced 4000 rows\n"
               "kind \"X\", key \"0002\" skipped\n"
