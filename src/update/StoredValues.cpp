@@ -143,6 +143,11 @@ QString StoredColumn::formOfMeant(const db::Value& meant, MeantValues how) const
     return kText + *text;
 }
 
+bool FormHoldsNothing(const QString& form) {
+    if (form == kNull) return true;
+    return form.startsWith(kText) && form.mid(1).trimmed().isEmpty();
+}
+
 std::vector<StoredColumn> StoredColumns(const db::RowSet& readBack) {
     std::vector<StoredColumn> columns;
     for (qsizetype i = 0; i < readBack.columns.size(); ++i) {
