@@ -103,11 +103,12 @@ int main(int argc, char* argv[]) {
                                     .company = options.company,
                                     .force = options.force},
                                    out);
-    const bankdir::RunSummary summary = bankdir::cmdBegin_Click(
-        *mainWindow, {.unattended = true,
-                      .dryRun = options.dryRun,
-                      .backup = options.backup,
-                      .jobs = options.jobs});
+    const bankdir::RunSummary summary =
+        bankdir::cmdBegin_Click(*mainWindow, {.unattended = true,
+                                              .dryRun = options.dryRun,
+                                              .backup = options.backup,
+                                              .allowLargeChange = options.allowLargeChange,
+                                              .jobs = options.jobs});
     bankdir::PrintRunSummary(summary, out);
     return bankdir::RunExitStatus(summary);
 }
