@@ -111,6 +111,7 @@ int main(int argc, char* argv[]) {
         *mainWindow, {.unattended = true,
                       .dryRun = options.dryRun,
                       .backup = options.backup,
+                      .allowLargeChange = options.allowLargeChange,
                       .jobs = options.jobs,
                       .onCompanyEnded = bankdir::PrintEachCompanyAsItEnds(options.dryRun)});
     if (summary.stopSignal != 0)

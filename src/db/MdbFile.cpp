@@ -7,6 +7,7 @@
 #include "db/Error.h"
 #include "db/MdbApi.h"
 #include "db/MdbCodePage.h"
+#include "db/MdbColumnDefinitions.h"
 #include "db/MdbColumnValue.h"
 #include "db/MdbHeader.h"
 
@@ -131,6 +132,7 @@ RowSet MdbFile::readTable(const QString& tableName) const {
         throw fileError(fileName_,
                         QStringLiteral("is damaged: the definition of table '%1' cannot be read")
                             .arg(tableName));
+    checkColumnDefinitions(*table, fileName_, tableName);
 
     const BoundColumns columns(*table, mdb.bind_size);
     RowSet result;

@@ -60,6 +60,12 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
         QStringLiteral("no-backup"),
         QStringLiteral("With --unattended: do not back up the companies' rows before they are "
                        "replaced."));
+    const QCommandLineOption allowLargeChange(
+        QStringLiteral("allow-large-change"),
+        QStringLiteral("With --unattended or --dry-run: replace also a company whose directory the "
+                       "source would rewrite wholesale (more than half of the banks it shares "
+                       "with the source changed, or a column emptied or equal to another one), "
+                       "which is otherwise left as it was and fails."));
     const QCommandLineOption jobs(
         QStringLiteral("jobs"),
         QStringLiteral("With --unattended or --dry-run: replace up to N companies at once, each "
@@ -83,8 +89,8 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
         QStringLiteral("list-runs"),
         QStringLiteral("List the runs recorded in the state folder, newest first, and whether "
                        "each can be restored."));
-    parser.addOptions(
-        {help, version, unattended, dryRun, noBackup, jobs, restore, company, force, listRuns});
+    parser.addOptions({help, version, unattended, dryRun, noBackup, allowLargeChange, jobs, restore,
+                       company, force, listRuns});
 
     ProgramOptions options;
     const auto refuse = [&options](const QString& reason) {
@@ -98,6 +104,11 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
         refuse(QStringLiteral("--no-backup is for --unattended runs."));
     } else if (parser.isSet(jobs) && !(parser.isSet(unattended) || parser.isSet(dryRun))) {
         refuse(QStringLiteral("--jobs goes with --unattended or --dry-run."));
+    } else if (parser.isSet(allowLargeChange) &&
+               !(parser.isSet(unattended) || parser.isSet(dryRun))) {
+        refuse(QStringLiteral("--allow-large-change goes with --unattended or --dry-run."));
+    } else if (parser.isSet(restore) && parser.isSet(allowLargeChange)) {
+        refuse(QStringLiteral("--restore does not go with --allow-large-change."));
     } else if (parser.isSet(jobs) && !jobCount(parser.value(jobs))) {
         refuse(QStringLiteral("--jobs takes a number from 1 to %1, not \"%2\".")
                    .arg(kMostJobs)
@@ -126,6 +137,7 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
     options.unattended = parser.isSet(unattended) || parser.isSet(dryRun) || parser.isSet(restore);
     options.dryRun = parser.isSet(dryRun);
     options.backup = !parser.isSet(noBackup);
+    options.allowLargeChange = parser.isSet(allowLargeChange);
     if (parser.isSet(jobs)) options.jobs = jobCount(parser.value(jobs)).value_or(1);
     if (parser.isSet(restore)) options.restoreFolder = parser.value(restore);
     if (parser.isSet(company)) options.company = parser.value(company);

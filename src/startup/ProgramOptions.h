@@ -19,10 +19,11 @@ struct ProgramOptions {
     Action action = Action::Run;
     QString text;  // the help, the version line or what is wrong with the command line
 
-    bool unattended = false;  // --unattended: answer the window's questions, print a summary
-    bool dryRun = false;      // --dry-run: an unattended run that changes nothing
-    bool backup = true;       // off with --no-backup, for one unattended run
-    int jobs = 1;             // --jobs N: companies an unattended run replaces at once
+    bool unattended = false;        // --unattended: answer the window's questions, print a summary
+    bool dryRun = false;            // --dry-run: an unattended run that changes nothing
+    bool backup = true;             // off with --no-backup, for one unattended run
+    bool allowLargeChange = false;  // --allow-large-change: replace also wholesale rewrites
+    int jobs = 1;                   // --jobs N: companies an unattended run replaces at once
     std::optional<QString> restoreFolder;  // --restore <run folder>: put backups back
     std::optional<QString> company;        // --company <database>: only this one's backup
     bool force = false;  // --force: a restore also takes backups without a check line

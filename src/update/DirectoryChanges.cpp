@@ -1,6 +1,7 @@
 #include "update/DirectoryChanges.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 
 #include "db/Costs.h"
@@ -51,21 +52,77 @@ QString Whole(const TextRow& row) {
     return row.join(QChar(0));
 }
 
+// Whether a value as compared holds nothing: NULL, empty or blanks.
+bool HoldsNothing(const QString& compared, bool storedForms) {
+    if (storedForms) return FormHoldsNothing(compared);
+    return compared == kNullText || compared.trimmed().isEmpty();
+}
+
+// Counts, for one bank on both sides, what SharedBanks tells.
+void CountShared(SharedBanks& shared, const TextRow& now, const TextRow& fresh, bool storedForms) {
+    const auto columns = static_cast<std::size_t>(now.size());
+    if (shared.changedIn.empty()) {
+        shared.changedIn.assign(columns, 0);
+        shared.filledNow.assign(columns, 0);
+        shared.filledNew.assign(columns, 0);
+        shared.equalNow.assign(columns * columns, 0);
+        shared.equalNew.assign(columns * columns, 0);
+    }
+    ++shared.count;
+    bool changed = false;
+    for (std::size_t a = 0; a < columns; ++a) {
+        const auto i = static_cast<qsizetype>(a);
+        const bool filledNow = !HoldsNothing(now[i], storedForms);
+        const bool filledNew = !HoldsNothing(fresh[i], storedForms);
+        shared.filledNow[a] += filledNow ? 1 : 0;
+        shared.filledNew[a] += filledNew ? 1 : 0;
+        // NULL becoming empty text is how every copy writes a missing value, no rewrite.
+        if (now[i] != fresh[i] && (filledNow || filledNew)) {
+            ++shared.changedIn[a];
+            changed = true;
+        }
+        for (std::size_t b = 0; b < columns; ++b) {
+            const auto j = static_cast<qsizetype>(b);
+            if (now[i] == now[j]) ++shared.equalNow[a * columns + b];
+            if (fresh[i] == fresh[j]) ++shared.equalNew[a * columns + b];
+        }
+    }
+    if (changed) ++shared.changed;
+}
+
+// Counts, per column other than the code, the new codes that are a value of it now.
+void CountCodesHeldElsewhere(SharedBanks& shared, const QHash<QString, std::size_t>& newCodes,
+                             const std::vector<TextRow>& before) {
+    shared.newCodes = static_cast<long>(newCodes.size());
+    const qsizetype columns = before.empty() ? 0 : before.front().size();
+    shared.newCodesHeldNowIn.assign(static_cast<std::size_t>(std::max<qsizetype>(columns, 1)), 0);
+    for (qsizetype column = 1; column < columns; ++column) {
+        QSet<QString> heldNow;
+        for (const TextRow& row : before) heldNow.insert(row[column]);
+        for (auto code = newCodes.cbegin(); code != newCodes.cend(); ++code)
+            if (heldNow.contains(code.key()))
+                ++shared.newCodesHeldNowIn[static_cast<std::size_t>(column)];
+    }
+}
+
 }  // namespace
 
 IncomingDirectory::IncomingDirectory(const std::vector<db::Row>& rows)
-    : IncomingDirectory([&rows] {
-          std::vector<TextRow> texts;
-          texts.reserve(rows.size());
-          for (const db::Row& row : rows) {
-              TextRow text;
-              for (const db::Value& value : row) text << value.toText();
-              texts.push_back(std::move(text));
-          }
-          return texts;
-      }()) {}
+    : IncomingDirectory(
+          [&rows] {
+              std::vector<TextRow> texts;
+              texts.reserve(rows.size());
+              for (const db::Row& row : rows) {
+                  TextRow text;
+                  for (const db::Value& value : row) text << value.toText();
+                  texts.push_back(std::move(text));
+              }
+              return texts;
+          }(),
+          false) {}
 
-IncomingDirectory::IncomingDirectory(std::vector<QStringList> rows) : rows_(std::move(rows)) {
+IncomingDirectory::IncomingDirectory(std::vector<QStringList> rows, bool storedForms)
+    : storedForms_(storedForms), rows_(std::move(rows)) {
     codeCounts_ = CodeCounts(rows_);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const QString& code = rows_[i].front();
@@ -89,7 +146,7 @@ IncomingDirectory IncomingDirectory::storedIn(const std::vector<StoredColumn>& c
                                                                       MeantValues::AsText);
         forms.push_back(std::move(stored));
     }
-    return IncomingDirectory(std::move(forms));
+    return IncomingDirectory(std::move(forms), true);
 }
 
 DirectoryChanges CompareDirectories(const db::RowSet& current, const IncomingDirectory& incoming,
@@ -121,6 +178,7 @@ DirectoryChanges IncomingDirectory::changesFrom(const std::vector<QStringList>& 
     }
 
     DirectoryChanges changes;
+    CountCodesHeldElsewhere(changes.shared, byCode_, before);
     QHash<QString, int> oldWhole;
     long matched = 0;
     for (const TextRow& row : before) {
@@ -132,7 +190,9 @@ DirectoryChanges IncomingDirectory::changesFrom(const std::vector<QStringList>& 
             ++changes.removed;
         } else {
             ++matched;
-            if (row != rows_[byCode_.value(code)]) ++changes.changed;
+            const TextRow& fresh = rows_[byCode_.value(code)];
+            if (row != fresh) ++changes.changed;
+            CountShared(changes.shared, row, fresh, storedForms_);
         }
     }
     changes.added = freshByCode - matched;

@@ -8,11 +8,30 @@
 
 namespace bankdir {
 
+// The banks whose code names one row in the company's current directory and one in the new
+// one, compared column by column (BankColumns() order, the code first): what a source that
+// rewrites a whole column shows.
+struct SharedBanks {
+    long count = 0;    // codes on both sides
+    long changed = 0;  // of those, rows whose other columns differ, NULL and empty alike
+    // Per column: rows whose value differs (NULL and empty alike), rows with a value (not NULL, not
+    // blank) now and in the new directory.
+    std::vector<long> changedIn, filledNow, filledNew;
+    // Per pair of columns [a * columns + b]: rows where column a equals column b now and in
+    // the new directory.
+    std::vector<long> equalNow, equalNew;
+    // The new directory's codes that name one row, and per column how many of them are a value
+    // the column holds now: codes read from another column's place share no bank at all.
+    long newCodes = 0;
+    std::vector<long> newCodesHeldNowIn;
+};
+
 // What replacing a company's directory changes, row by row.
 struct DirectoryChanges {
     long added = 0;    // rows only in the new directory
     long removed = 0;  // rows only in the company's current one
     long changed = 0;  // rows in both whose other columns differ
+    SharedBanks shared;
 };
 
 // The new directory's rows (the copied columns, in BankColumns() order) prepared for comparing
@@ -22,7 +41,7 @@ class IncomingDirectory {
     explicit IncomingDirectory(const std::vector<db::Row>& rows);
 
   private:
-    explicit IncomingDirectory(std::vector<QStringList> rows);
+    IncomingDirectory(std::vector<QStringList> rows, bool storedForms);
     // The rows as a company's copied columns store them (StoredValues.h), for a company whose
     // copied columns are not all plain text.
     [[nodiscard]] IncomingDirectory storedIn(const std::vector<StoredColumn>& copied) const;
@@ -33,6 +52,8 @@ class IncomingDirectory {
                                                const IncomingDirectory& incoming,
                                                const QString& table);
 
+    // Whether the rows are a company's stored forms (StoredValues.h), not plain texts.
+    bool storedForms_ = false;
     std::vector<QStringList> rows_;
     QHash<QString, int> codeCounts_;
     QHash<QString, std::size_t> byCode_;  // the row of each code that names one row alone

@@ -12,6 +12,7 @@
 #include "update/CompanyLock.h"
 #include "update/DeadlockRetry.h"
 #include "update/DirectoryChanges.h"
+#include "update/LargeChange.h"
 #include "update/ReadBack.h"
 #include "update/StopSignals.h"
 
@@ -19,6 +20,8 @@ namespace bankdir {
 namespace {
 
 constexpr int kTitleText = 104;
+// A company that the new directory would rewrite wholesale, left as it was.
+constexpr int kLargeChangeError = 3219;  // operation not allowed in this context
 
 // The table's own spelling of each copied column: a quoted name must match it exactly on a
 // server that tells letter case apart in names.
@@ -63,10 +66,29 @@ void StopIfAsked() {
                             .arg(signal));
 }
 
+// Lets the replacement go on when changes do not rewrite the directory wholesale, or the
+// rule allows it; otherwise throws db::Error with the counts, or, when a person declines,
+// one that outcome marks as declined.
+void CheckLargeChange(const DirectoryChanges& changes, const QString& database,
+                      LargeChangeRule rule, ReplaceOutcome& outcome) {
+    const std::optional<QString> largeChange = LargeChange(changes.shared);
+    if (!largeChange) return;
+    if (rule == LargeChangeRule::Ask) {
+        if (MsgBox(QStringLiteral("%1: %2.\nReplace its bank directory all the same?")
+                       .arg(database, *largeChange),
+                   vbYesNo | vbExclamation | vbDefaultButton2, LoadResString(kTitleText)) == vbYes)
+            return;
+        outcome.declined = true;
+    }
+    throw db::Error(kLargeChangeError,
+                    *largeChange + QStringLiteral("; if this directory is right, run again with "
+                                                  "--allow-large-change"));
+}
+
 // One attempt at the company's replacement, in one transaction that holds its table locked.
 void ReplaceInTransaction(db::Connection& company, ProgressWindow& window,
                           const SourceDirectory& source, const ReplaceOptions& options,
-                          const QString& table, const QString& backupFile,
+                          const QString& database, const QString& table, const QString& backupFile,
                           ReplaceOutcome& outcome) {
     company.BeginTrans();
     {
@@ -74,9 +96,11 @@ void ReplaceInTransaction(db::Connection& company, ProgressWindow& window,
         outcome.rowsBefore = LockBankTable(company, table);
     }
     // The backup holds exactly the rows the delete removes: the table is locked. The rows read
-    // for it also tell what the replacement changes; a preview reads them for that alone.
+    // for it also tell what the replacement changes; a preview reads them for that alone, and
+    // so does a source with rows, to tell whether it would rewrite the directory wholesale.
     QStringList tableColumns;
-    if (!backupFile.isEmpty() || options.dryRun) {
+    const bool judged = !source.rows.empty() && options.largeChange != LargeChangeRule::Allow;
+    if (!backupFile.isEmpty() || options.dryRun || judged) {
         const db::RowSet current = ReadCompanyRows(company, table);
         tableColumns = current.columns;
         outcome.rowsBefore = static_cast<long>(current.rows.size());
@@ -92,6 +116,14 @@ void ReplaceInTransaction(db::Connection& company, ProgressWindow& window,
         outcome.changes = changes.get();
         if (options.dryRun && options.backupProblem)
             throw db::Error(kFileAccessError, *options.backupProblem);
+        if (judged) {
+            try {
+                CheckLargeChange(*outcome.changes, database, options.largeChange, outcome);
+            } catch (const db::Error&) {
+                RemoveRolledBackBackup(backupFile);
+                throw;
+            }
+        }
     }
     outcome.backupFile = backupFile;
     StopIfAsked();
@@ -151,7 +183,8 @@ ReplaceOutcome ReplaceBankTable(db::Connection& company, const QString& database
         RetriedAfterDeadlock(
             company,
             [&] {
-                ReplaceInTransaction(company, window, source, options, table, backupFile, outcome);
+                ReplaceInTransaction(company, window, source, options, database, table, backupFile,
+                                     outcome);
             },
             [&] { RemoveRolledBackBackup(backupFile); });
     } catch (const db::Error& failure) {

@@ -24,6 +24,15 @@ struct ReplaceOutcome {
     std::optional<long> rowsBefore;           // the company's rows before, when they were counted
     QString backupFile;                       // where they were backed up; empty when not
     std::optional<DirectoryChanges> changes;  // what it changes (would change), when compared
+    // A person chose to keep the company's directory (LargeChangeRule::Ask): nothing to report.
+    bool declined = false;
+};
+
+// What becomes of a company that the new directory would rewrite wholesale (LargeChange.h).
+enum class LargeChangeRule {
+    Refuse,  // it is not replaced, and fails with the counts
+    Ask,     // a Yes/No box with the counts decides, No by default
+    Allow,   // it is replaced as any other
 };
 
 // How a company's replacement is done.
@@ -37,6 +46,7 @@ struct ReplaceOptions {
     // The source's rows prepared for comparing, made once for the run; made for the company
     // when null.
     const IncomingDirectory* incoming = nullptr;
+    LargeChangeRule largeChange = LargeChangeRule::Refuse;
     // Told when the company's rows are about to be written (its old rows backed up and
     // deleted), when the run mostly waits for the server.
     std::function<void()> onWritingRows;
@@ -50,7 +60,8 @@ QString CheckedBankTable(const QString& database);
 void ReportReplaceFailure(const QString& description);
 
 // Replaces every row of abanking in database, through company, with the rows of source. The
-// table is locked, backed up (options.backups), emptied, filled and read back in one
+// table is locked, compared with source (a source with rows that would rewrite it wholesale
+// goes by options.largeChange), backed up (options.backups), emptied, filled and read back in one
 // transaction, which is committed only when the rows read back are the source's rows as the
 // server stores them (ReadBack.h). So a failure, a backup that cannot be written or a row that
 // did not arrive whole included, leaves the company's rows as they were,

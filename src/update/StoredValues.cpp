@@ -151,6 +151,11 @@ bool StoredColumn::storedAs(const db::Value& meant, const db::Value& read, Meant
     return formOfMeant(meant, how) == formOfRead(read);
 }
 
+bool FormHoldsNothing(const QString& form) {
+    if (form == kNull) return true;
+    return form.startsWith(kText) && form.mid(1).trimmed().isEmpty();
+}
+
 std::vector<StoredColumn> StoredColumns(const db::RowSet& readBack) {
     std::vector<StoredColumn> columns;
     for (qsizetype i = 0; i < readBack.columns.size(); ++i) {

@@ -45,6 +45,10 @@ class StoredColumn {
     std::optional<db::Value::Kind> readKind_;  // of the values read back, null aside
 };
 
+// Whether a form (StoredColumn) is of a value that holds nothing: NULL, or a text of blanks
+// only or none.
+bool FormHoldsNothing(const QString& form);
+
 // The columns of rows read back, one StoredColumn each.
 std::vector<StoredColumn> StoredColumns(const db::RowSet& readBack);
 

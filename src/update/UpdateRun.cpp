@@ -109,7 +109,7 @@ ProcessedCompany ProcessCompany(CompanySlot slot, const SourceDirectory& source,
         return {Failed(slot.database, connectFailure->description()), true};
     const ReplaceOutcome outcome =
         ReplaceBankTable(*slot.connection, slot.database, slot.window, source, options);
-    if (!outcome.replaced) report(outcome.description);
+    if (!outcome.replaced && !outcome.declined) report(outcome.description);
     CompanyResult result =
         outcome.replaced ? CompanyResult{slot.database,
                                          CompanyResult::Outcome::Replaced,
@@ -331,6 +331,11 @@ RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options
         ReplaceOptions replace;
         replace.incoming = &incoming;
         replace.dryRun = options.dryRun;
+        // Without a person, a source that would rewrite a directory wholesale is refused unless
+        // the command line allows it; in the window, the person is asked.
+        replace.largeChange = options.allowLargeChange ? LargeChangeRule::Allow
+                              : options.unattended     ? LargeChangeRule::Refuse
+                                                       : LargeChangeRule::Ask;
         replace.backups = options.backup && !options.dryRun ? &backups : nullptr;
         if (options.dryRun && options.backup) replace.backupProblem = BackupsFolderWriteProblem();
         if (ahead) replace.onWritingRows = [&ahead] { ahead->fill(); };

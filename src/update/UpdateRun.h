@@ -37,6 +37,9 @@ struct RunOptions {
     bool unattended = false;  // no person: logged as such, progress on standard error's terminal
     bool dryRun = false;      // do everything up to the change, then roll back; write nothing
     bool backup = true;       // back up each company's rows before they are replaced
+    // Replace also a company that the new directory would rewrite wholesale (LargeChange.h),
+    // which is otherwise refused without a person and asked about in the window.
+    bool allowLargeChange = false;
     int jobs = 1;  // unattended: companies replaced at once, each in its own connection (1..16)
     // Told of each company as soon as it ends (its transaction committed or rolled back), before
     // any company after it in the list may have: one call at a time, from any thread.

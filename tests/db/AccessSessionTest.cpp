@@ -11,6 +11,7 @@
 #include "db/Connection.h"
 #include "db/Error.h"
 #include "db/Recordset.h"
+#include "support/AccessTableDefinition.h"
 #include "support/Csv.h"
 #include "support/TestServer.h"
 
@@ -299,6 +300,20 @@ QByteArray randomBytes(qsizetype size) {
     return bytes;
 }
 
+// Writes the fixture with one field of one column descriptor of table abanking changed.
+std::function<void(const QString&)> damagedDefinition(
+    const char* fixtureName, int column, testsupport::AccessTableDefinition::Field field,
+    int value) {
+    return [=](const QString& path) {
+        testsupport::AccessTableDefinition definition(fixture(fixtureName), "AT_DCR");
+        definition.setField(column, field, value);
+        writeFile(path, definition.bytes());
+    };
+}
+
+using Descriptor = testsupport::AccessTableDefinition;
+constexpr int kYesNoKind = 0x01;
+
 const BadFile kBadFiles[] = {
     {"missing.mdb", [](const QString&) {}, "does not exist"},
     {"folder.mdb", [](const QString& path) { QDir().mkpath(path); }, "folder"},
@@ -328,6 +343,35 @@ const BadFile kBadFiles[] = {
          writeFile(path, bytes);
      },
      "damaged"},
+    // Column definitions that cannot be right: each would read every row wrong, quietly.
+    {"repeated_value_place.mdb", damagedDefinition("ABANKING.mdb", 3, Descriptor::VariablePlace, 0),
+     "table 'abanking', column 'AT_DCR' has the same variable-length value as column 'BA_NO'"},
+    {"value_place_outside.mdb", damagedDefinition("ABANKING.mdb", 3, Descriptor::VariablePlace, 7),
+     "column 'AT_DCR' has a place outside the row's 5 variable-length values"},
+    {"repeated_number.mdb", damagedDefinition("ABANKING.mdb", 4, Descriptor::Number, 1),
+     "the same number as column"},
+    {"number_outside.mdb", damagedDefinition("ABANKING.mdb", 4, Descriptor::Number, 9),
+     "a number outside the table's 5 columns"},
+    {"repeated_row_place.mdb", damagedDefinition("ABANKING.mdb", 4, Descriptor::RowPlace, 2),
+     "column 'AT_DOC' has the same place in the row as column 'AT_ENAME'"},
+    {"row_place_outside.mdb", damagedDefinition("ABANKING.mdb", 4, Descriptor::RowPlace, 300),
+     "column 'AT_DOC' has a place in the row outside"},
+    {"yes_no_text.mdb", damagedDefinition("ABANKING.mdb", 2, Descriptor::Kind, kYesNoKind),
+     "column 'AT_ENAME' has a variable length, which a Yes/No column cannot have"},
+    {"odd_text_length.mdb", damagedDefinition("ABANKING.mdb", 1, Descriptor::Length, 121),
+     "column 'BA_NAME' has a length of 121 bytes, which a Text column cannot have"},
+    {"long_text.mdb", damagedDefinition("ABANKING.mdb", 1, Descriptor::Length, 1000),
+     "a length of 1000 bytes"},
+    {"empty_text.mdb", damagedDefinition("ABANKING.mdb", 0, Descriptor::Length, 0),
+     "column 'BA_NO' has a length of 0 bytes"},
+    {"overlapping_numbers.mdb",
+     damagedDefinition("ABANKING_numeric.mdb", 4, Descriptor::FixedOffset, 2),
+     "column 'AT_DOC' has bytes of the row as column 'BA_NO'"},
+    {"number_past_row.mdb",
+     damagedDefinition("ABANKING_numeric.mdb", 4, Descriptor::FixedOffset, 4090),
+     "column 'AT_DOC' has a place in the row past the row's end"},
+    {"wide_long_integer.mdb", damagedDefinition("ABANKING_numeric.mdb", 0, Descriptor::Length, 8),
+     "a length of 8 bytes, which a Long Integer column cannot have"},
 };
 
 class AccessBadFile : public testing::TestWithParam<BadFile> {};

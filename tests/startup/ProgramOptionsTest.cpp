@@ -34,6 +34,7 @@ TEST_P(ProgramOptionsTest, ReadsTheCommandLine) {
         EXPECT_EQ(options.backup, !c.arguments.contains("--no-backup"));
         EXPECT_EQ(options.company.has_value(), c.arguments.contains("--company"));
         EXPECT_EQ(options.force, c.arguments.contains("--force"));
+        EXPECT_EQ(options.allowLargeChange, c.arguments.contains("--allow-large-change"));
         const qsizetype jobs = c.arguments.indexOf("--jobs");
         EXPECT_EQ(options.jobs, jobs < 0 ? 1 : c.arguments[jobs + 1].toInt());
     }
@@ -95,6 +96,20 @@ const OptionsCase kOptionsCases[] = {
      Action::Refuse,
      false,
      "--list-runs"},
+    {"AllowLargeChangeUnattended", {"--unattended", "--allow-large-change"}, Action::Run, true, ""},
+    {"AllowLargeChangeInAPreview", {"--dry-run", "--allow-large-change"}, Action::Run, true, ""},
+    // The window asks about each such company instead.
+    {"AllowLargeChangeNotForTheWindow",
+     {"--allow-large-change"},
+     Action::Refuse,
+     false,
+     "--allow-large-change goes with"},
+    {"AllowLargeChangeNotForARestore",
+     {"--restore", "x", "--allow-large-change"},
+     Action::Refuse,
+     false,
+     "--allow-large-change"},
+    {"HelpNamesAllowLargeChange", {"--help"}, Action::PrintHelp, false, "--allow-large-change"},
     {"NoBackupOnlyUnattended", {"--no-backup"}, Action::Refuse, false, "--no-backup"},
     {"CompanyOnlyWithRestore", {"--company", "QWKO500001"}, Action::Refuse, false, "--restore"},
     {"RestoreIsNoPreview", {"--restore", "x", "--dry-run"}, Action::Refuse, false, "--dry-run"},
