@@ -66,9 +66,6 @@ class Session {
     virtual void rollback() = 0;
 };
 
-// How many insert statements an ODBC session sends for rowCount rows of columnCount columns.
-std::size_t OdbcInsertStatements(std::size_t columnCount, std::size_t rowCount);
-
 std::unique_ptr<Session> openOdbcSession(const ConnectionString& target, int loginTimeoutSeconds);
 std::unique_ptr<Session> openAccessSession(const ConnectionString& target);
 

@@ -553,11 +553,6 @@ class OdbcSession final : public Session {
 
 }  // namespace
 
-std::size_t OdbcInsertStatements(std::size_t columnCount, std::size_t rowCount) {
-    const std::size_t perStatement = rowsPerStatement(columnCount);
-    return (rowCount + perStatement - 1) / perStatement;
-}
-
 std::unique_ptr<Session> openOdbcSession(const ConnectionString& target, int loginTimeoutSeconds) {
     return std::make_unique<OdbcSession>(target, loginTimeoutSeconds);
 }

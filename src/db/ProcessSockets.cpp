@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <array>
-#include <csignal>
 #include <charconv>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <optional>

@@ -38,6 +38,14 @@ class Watchdog {
         return expired;
     }
 
+    void restart(std::uint64_t id, Clock::time_point deadline) {
+        const std::lock_guard lock(mutex_);
+        const auto found = watches_.find(id);
+        if (found == watches_.end() || found->second.expired) return;
+        found->second.next = deadline;
+        wake_.notify_one();
+    }
+
     ~Watchdog() {
         {
             const std::lock_guard lock(mutex_);
@@ -100,6 +108,10 @@ bool Watch::end() {
         ended_ = true;
     }
     return expired_;
+}
+
+void Watch::restart(std::chrono::steady_clock::duration limit) {
+    if (!ended_) Watchdog::instance().restart(id_, Clock::now() + limit);
 }
 
 }  // namespace db

@@ -21,6 +21,10 @@ class Watch {
     // passed (onExpiry ran at least once).
     bool end();
 
+    // Gives the watch limit from now on, for a call that has made progress; nothing when the
+    // limit has passed already (onExpiry ran).
+    void restart(std::chrono::steady_clock::duration limit);
+
   private:
     std::uint64_t id_ = 0;
     bool ended_ = false;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -70,17 +71,19 @@ class WatchedSession final : public Session {
         return rows;
     }
 
-    // An insert of many rows sends several statements, each bounded by timeoutSeconds: the
-    // whole is bounded by as many times that.
+    // An insert of many rows sends several statements, each bounded by timeoutSeconds on its
+    // own: the limit starts again each time a statement's rows have landed, so a server that
+    // stops answering is given up after one limit, however many statements are left.
     void insert(const QString& table, const QStringList& columns, const std::vector<Row>& rows,
                 int timeoutSeconds, IdentityValues identity, const RowsWritten& written) override {
-        const auto statements = static_cast<int>(std::clamp<std::size_t>(
-            OdbcInsertStatements(static_cast<std::size_t>(columns.size()), rows.size()), 1,
-            std::numeric_limits<int>::max() / std::max(timeoutSeconds, 1)));
-        watched(
-            timeoutSeconds, Step::Insert,
-            [&] { inner_->insert(table, columns, rows, timeoutSeconds, identity, written); },
-            statements);
+        watched(timeoutSeconds, Step::Insert, [&](std::optional<Watch>& watch) {
+            inner_->insert(table, columns, rows, timeoutSeconds, identity,
+                           [&](std::size_t rowsSoFar) {
+                               if (watch)
+                                   watch->restart(std::chrono::seconds(withGrace(timeoutSeconds)));
+                               if (written) written(rowsSoFar);
+                           });
+        });
     }
 
     [[nodiscard]] QString dbmsName() const override {
@@ -116,15 +119,19 @@ class WatchedSession final : public Session {
         });
     }
 
-    // Runs call, which sends the server statements each bounded by seconds, on the driver within
-    // seconds for each; past them, the session is abandoned.
+    // Runs call, which sends the server a statement bounded by seconds, on the driver within
+    // seconds; past them, the session is abandoned. A call that sends several statements is
+    // handed the watch, to restart it as each one is answered.
     template <typename Call>
-    void watched(int seconds, Step step, Call&& call, int statements = 1) {
+    void watched(int seconds, Step step, Call&& call) {
         if (abandoned_) throw *abandoned_;
         std::optional<Watch> watch;
-        arm(watch, seconds * statements);
+        arm(watch, seconds);
         try {
-            call();
+            if constexpr (std::is_invocable_v<Call, std::optional<Watch>&>)
+                call(watch);
+            else
+                call();
         } catch (const Error&) {
             if (!watch || !watch->end()) throw;
             throw abandon(seconds, step);

@@ -228,6 +228,35 @@ TEST_F(UpdateTest, AServerThatStopsAnsweringFailsTheCompanyAtItsTimeLimitAndEnds
             << company.database.toStdString() << ": " << company.description.toStdString();
 }
 
+// A server that stops answering in the middle of a company's inserts is given up one limit after
+// its last answer, however many insert statements are left.
+TEST_F(UpdateTest, AServerFrozenMidInsertIsGivenUpAfterOneLimit) {
+    AppendToServerIni(programFolder_, kShortLimits);
+    useSourceFile("ABANKING.mdb");  // 4,000 rows: 10 insert statements
+    makeCompany("QWKO50U0034", OldRows());
+    setCompanies({{"T", "U0034"}});
+    ObservedWindow window(*window_);
+    std::optional<testsupport::FrozenPooler> frozen;
+    window.onTitleCaption = [&frozen](const QString& caption) {
+        if (caption == "abanking   400" && !frozen) frozen.emplace(kFreezeAtMost);
+    };
+
+    const auto start = std::chrono::steady_clock::now();
+    const bankdir::RunSummary summary = bankdir::cmdBegin_Click(window);
+    const auto took = std::chrono::steady_clock::now() - start;
+    frozen.reset();
+
+    ASSERT_TRUE(frozen.has_value() || !summary.companies.empty());
+    ASSERT_EQ(summary.companies.size(), 1u);
+    EXPECT_EQ(summary.companies[0].outcome, CompanyResult::Outcome::Failed);
+    EXPECT_TRUE(summary.companies[0].description.startsWith(
+        "The server did not answer within 2 s (CompanyTimeLimit) while inserting rows"))
+        << summary.companies[0].description.toStdString();
+    // Waiting one limit per statement left would take 9 times 2 s and more.
+    EXPECT_LT(took, std::chrono::seconds(12));
+    EXPECT_EQ(abankingRows("QWKO50U0034"), OldRows());
+}
+
 // A server that stops answering between two companies: the next company's login runs out at the
 // login time-out, whatever the driver or the pooler would wait, and counts as the server being
 // unreachable.
