@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package and nothing else: installs only what building it needs (on Debian
 # 12, as root), builds the program, its icons and documents without tests and benchmarks, makes
-# the package and prints its path on the last line.
+# the package and ends by printing the exact command that installs it.
 #
 # Usage: scripts/package.sh [BUILD_DIR]     (default: build-package; or set BUILD_DIR)
 set -euo pipefail
@@ -25,4 +25,6 @@ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 rm -f "$BUILD_DIR"/package/*.deb
 cpack -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$BUILD_DIR/package" >/dev/null
-realpath "$BUILD_DIR"/package/*.deb
+package=$(realpath "$BUILD_DIR"/package/*.deb)
+echo "Built $package. Install it (as root) with:"
+echo "apt install $package"

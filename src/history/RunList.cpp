@@ -12,6 +12,7 @@
 #include "history/RunManifest.h"
 #include "history/StateFolder.h"
 #include "history/TrustedPath.h"
+#include "startup/PrintableText.h"
 
 namespace bankdir {
 namespace {
@@ -65,7 +66,15 @@ QString CompaniesText(const ListedRun& run) {
 
 QString RestoreText(const ListedRun& run) {
     if (run.backups > 0) {
-        QString command = QStringLiteral("restore: ") + kRestoreCommand + run.folder;
+        // A shell takes a line break or an escape sequence inside quotes as it is, so a command
+        // naming such a folder could not be printed as typed.
+        if (EscapedForPrinting(run.folder) != run.folder)
+            return QStringLiteral(
+                       "no restore command: the run folder's name %1 cannot be typed; "
+                       "rename the folder first")
+                .arg(QuotedForPrinting(run.folder));
+        QString command =
+            QStringLiteral("restore: ") + kRestoreCommand + QuotedForShell(run.folder);
         return run.id.isEmpty() ? command + QStringLiteral(" --force") : command;
     }
     return run.backedUp ? QStringLiteral("no restore: its backups were removed")
@@ -145,14 +154,17 @@ QString RunListText() {
     CheckStateFolder();
     std::vector<ListedRun> runs = LoggedRuns();
     if (PathExists(BackupsFolder())) AddRunFolders(runs);
-    if (runs.empty()) return QStringLiteral("No runs are recorded in %1.\n").arg(StateFolder());
+    if (runs.empty())
+        return QStringLiteral("No runs are recorded in %1.\n")
+            .arg(EscapedForPrinting(StateFolder()));
     std::stable_sort(runs.begin(), runs.end(),
                      [](const ListedRun& a, const ListedRun& b) { return a.started > b.started; });
     QString text;
     for (const ListedRun& run : runs) {
         const QStringList fields{
-            run.started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), run.run,
-            SourceText(run.source), CompaniesText(run), RestoreText(run)};
+            run.started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            EscapedForPrinting(run.run), EscapedForPrinting(SourceText(run.source)),
+            CompaniesText(run), RestoreText(run)};
         text += fields.join(QStringLiteral("  ")) + QLatin1Char('\n');
     }
     return text;

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include "startup/PrintableText.h"
+
 namespace bankdir {
 
 namespace {
@@ -41,15 +43,9 @@ int MsgBox(const QString& text, int flags, const QString& title) {
     return currentService->show(text, flags, title);
 }
 
-QString SingleLine(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    return text.replace(QLatin1Char('\n'), QLatin1Char(' '))
-        .replace(QLatin1Char('\r'), QLatin1Char(' '));
-}
-
 QString MessageLine(const QString& text, const QString& title) {
     return (title.isEmpty() ? QCoreApplication::applicationName() : title) + QStringLiteral(": ") +
-           SingleLine(text);
+           PrintableLine(text);
 }
 
 }  // namespace bankdir

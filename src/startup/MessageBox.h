@@ -34,11 +34,9 @@ MessageBoxService* CurrentMessageBoxService();
 
 int MsgBox(const QString& text, int flags = vbOKOnly, const QString& title = {});
 
-// text with each line break (CRLF, LF or CR) turned into one blank.
-QString SingleLine(QString text);
-
 // A box as one line of text, "title: text", for runs without a screen: an empty title is the
-// program's name, and line breaks in text become blanks.
+// program's name, line breaks in text become blanks and what cannot be printed is escaped
+// (PrintableLine).
 QString MessageLine(const QString& text, const QString& title);
 
 }  // namespace bankdir

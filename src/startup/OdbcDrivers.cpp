@@ -3,6 +3,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <QDir>
 #include <array>
 
 namespace bankdir {
@@ -29,6 +30,12 @@ bool OdbcDriverRegistered(const QString& name) {
     }
     SQLFreeHandle(SQL_HANDLE_ENV, environment);
     return found;
+}
+
+QString OdbcDriversFile() {
+    const QString folder = qEnvironmentVariable("ODBCSYSINI", QStringLiteral("/etc"));
+    const QString name = qEnvironmentVariable("ODBCINSTINI", QStringLiteral("odbcinst.ini"));
+    return QDir(folder).filePath(name);
 }
 
 }  // namespace bankdir

@@ -4,6 +4,8 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "startup/PrintableText.h"
+
 namespace bankdir {
 
 namespace {
@@ -27,6 +29,26 @@ QString helpText(const QCommandLineParser& parser) {
     const QString text = parser.helpText();
     return QStringLiteral("Usage: %1 [options] [/SYSTEMCODE]").arg(kProgramName) +
            text.mid(text.indexOf(u'\n'));
+}
+
+// Why parser refused arguments. Qt names unknown options without their dashes ("bogus" for
+// "--bogus"); the operator sees them as typed.
+QString parseFailure(const QCommandLineParser& parser, const QStringList& arguments) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty()) return parser.errorText();
+    QStringList typed;
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--")) break;
+        if (!argument.startsWith(u'-')) continue;
+        const QString option = argument.section(u'=', 0, 0);
+        QString name = option;
+        while (name.startsWith(u'-')) name.remove(0, 1);
+        if (unknown.contains(name)) typed << QuotedForPrinting(option);
+    }
+    typed.removeDuplicates();
+    return (typed.size() == 1 ? QStringLiteral("Unknown option %1.")
+                              : QStringLiteral("Unknown options %1."))
+        .arg(typed.join(QStringLiteral(", ")));
 }
 
 }  // namespace
@@ -99,7 +121,7 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
                            .arg(kProgramName, reason);
     };
     if (!parser.parse(arguments)) {
-        refuse(parser.errorText());
+        refuse(parseFailure(parser, arguments));
     } else if (parser.isSet(noBackup) && !parser.isSet(unattended)) {
         refuse(QStringLiteral("--no-backup is for --unattended runs."));
     } else if (parser.isSet(jobs) && !(parser.isSet(unattended) || parser.isSet(dryRun))) {
@@ -110,9 +132,9 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
     } else if (parser.isSet(restore) && parser.isSet(allowLargeChange)) {
         refuse(QStringLiteral("--restore does not go with --allow-large-change."));
     } else if (parser.isSet(jobs) && !jobCount(parser.value(jobs))) {
-        refuse(QStringLiteral("--jobs takes a number from 1 to %1, not \"%2\".")
+        refuse(QStringLiteral("--jobs takes a number from 1 to %1, not %2.")
                    .arg(kMostJobs)
-                   .arg(parser.value(jobs)));
+                   .arg(QuotedForPrinting(parser.value(jobs))));
     } else if (parser.isSet(company) && !parser.isSet(restore)) {
         refuse(QStringLiteral("--company goes with --restore."));
     } else if (parser.isSet(force) && !parser.isSet(restore)) {

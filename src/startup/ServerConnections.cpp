@@ -7,7 +7,9 @@
 #include "startup/Logins.h"
 #include "startup/MessageBox.h"
 #include "startup/OdbcDrivers.h"
+#include "startup/PrintableText.h"
 #include "startup/ServerSettings.h"
+#include "startup/SettingsFile.h"
 
 namespace bankdir {
 
@@ -99,22 +101,28 @@ bool openStartupConnection(const QString& server, const QString& settingsFolder,
 }
 
 // A failed start-up connection, told together with the causes that the operator can mend and
-// that the driver's text does not name: no driver registered under the name the connection
-// asks for, no server named in Server.ini.
+// that the driver's text does not name, each with the file to look in: no driver registered
+// under the name the connection asks for, no server named in Server.ini, or the server named
+// there not answering.
 db::Error withStartupCauses(const db::Error& failure, const QString& server,
                             const QString& settingsFolder) {
     QStringList causes;
     if (!OdbcDriverRegistered(kDriverName)) {
         causes << QStringLiteral(
-                      "No ODBC driver is registered under the name \"%1\"; README.md "
-                      "(/usr/share/doc/abanking-update/README.md.gz when installed), step 2 "
-                      "\"Register an ODBC driver as SQL Server\", says how to register "
-                      "FreeTDS's or Microsoft's.")
-                      .arg(kDriverName);
+                      "No ODBC driver is registered under the name \"%1\" in %2; the package "
+                      "tdsodbc brings FreeTDS's driver, and %3 says how to register it or "
+                      "Microsoft's under that name.")
+                      .arg(kDriverName, EscapedForPrinting(OdbcDriversFile()),
+                           QStringLiteral("/usr/share/doc/abanking-update/sql-server.md.gz"));
     }
     if (server.isEmpty()) {
         causes << MissingIniValueProblem(QStringLiteral("ServerName"), kServerSettingsFile,
                                          settingsFolder);
+    } else if (db::IsServerUnreachable(failure)) {
+        const QString settingsFile = SettingsFileName(
+            SettingsFilePath(StripTrailingBackslash(settingsFolder), kServerSettingsFile));
+        causes << QStringLiteral("The server %1 is the ServerName that %2 gives.")
+                      .arg(QuotedForPrinting(server), EscapedForPrinting(settingsFile));
     }
     causes.removeAll(QString());
     if (causes.isEmpty()) return failure;

@@ -9,6 +9,7 @@
 #include "history/TableBackup.h"
 #include "startup/MessageBox.h"
 #include "startup/MessageTexts.h"
+#include "startup/PrintableText.h"
 #include "update/CompanyLock.h"
 #include "update/DeadlockRetry.h"
 #include "update/DirectoryChanges.h"
@@ -159,9 +160,9 @@ void ReplaceInTransaction(db::Connection& company, ProgressWindow& window,
 QString CheckedBankTable(const QString& database) {
     if (!db::IsRegularIdentifier(database))
         throw db::Error(db::Error::kBadArgument,
-                        QStringLiteral("The company database name \"%1\" is not a plain name "
+                        QStringLiteral("The company database name %1 is not a plain name "
                                        "(letters, digits, _, @, $ and #); nothing was changed.")
-                            .arg(database));
+                            .arg(QuotedForPrinting(database)));
     return db::ReplacePlaceholder(QStringLiteral("[@DataBase].dbo.abanking"),
                                   QStringLiteral("[@DataBase]"), database);
 }

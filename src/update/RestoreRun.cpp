@@ -15,6 +15,7 @@
 #include "startup/Globals.h"
 #include "startup/HeldMessages.h"
 #include "startup/MessageBox.h"
+#include "startup/PrintableText.h"
 #include "startup/ServerConnections.h"
 #include "startup/ServerSettings.h"
 #include "update/CompanyDatabase.h"
@@ -145,11 +146,11 @@ int RunRestore(const RestoreOptions& options, QTextStream& out) {
             terminal->clear();
         }
         if (entry.outcome == QLatin1String("restored")) {
-            out << entry.database << " restored " << *entry.rowsAfter << " rows, replacing "
-                << *entry.rowsBefore << " rows\n";
+            out << EscapedForPrinting(entry.database) << " restored " << *entry.rowsAfter
+                << " rows, replacing " << *entry.rowsBefore << " rows\n";
         } else {
-            out << entry.database << ' ' << entry.outcome << ": " << SingleLine(entry.error)
-                << '\n';
+            out << EscapedForPrinting(entry.database) << ' ' << entry.outcome << ": "
+                << PrintableLine(entry.error) << '\n';
             status = kCompanyFailed;
         }
         out.flush();

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include "startup/PrintableText.h"
+
 namespace bankdir {
 namespace {
 
@@ -40,7 +42,8 @@ std::unique_ptr<TerminalProgress> TerminalProgress::OnStandardError() {
 }
 
 void TerminalProgress::startCompany(int number, int count, const QString& database) {
-    company_ = QStringLiteral("[%1/%2] %3").arg(number).arg(count).arg(database);
+    company_ =
+        QStringLiteral("[%1/%2] %3").arg(number).arg(count).arg(EscapedForPrinting(database));
     draw(company_);
 }
 

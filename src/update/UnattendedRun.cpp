@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "startup/PrintableText.h"
 #include "update/TerminalProgress.h"
 
 namespace bankdir {
@@ -16,7 +17,7 @@ int UnattendedMessageBox::show(const QString& text, int flags, const QString& ti
 }
 
 QString CompanyLine(const CompanyResult& company, bool dryRun) {
-    QString line = company.database + QLatin1Char(' ');
+    QString line = EscapedForPrinting(company.database) + QLatin1Char(' ');
     switch (company.outcome) {
         case CompanyResult::Outcome::Replaced:
             if (!dryRun) return line + QStringLiteral("replaced %1 rows").arg(company.rows);
@@ -32,15 +33,15 @@ QString CompanyLine(const CompanyResult& company, bool dryRun) {
         case CompanyResult::Outcome::Skipped:
             line += QStringLiteral("skipped");
             if (!company.description.isEmpty())
-                line += QStringLiteral(": ") + SingleLine(company.description);
+                line += QStringLiteral(": ") + PrintableLine(company.description);
             return line;
         case CompanyResult::Outcome::Failed:
             return line + (dryRun ? QStringLiteral("would fail: ") : QStringLiteral("failed: ")) +
-                   SingleLine(company.description);
+                   PrintableLine(company.description);
         case CompanyResult::Outcome::RolledBack:
-            return line + QStringLiteral("rolled back: ") + SingleLine(company.description);
+            return line + QStringLiteral("rolled back: ") + PrintableLine(company.description);
         case CompanyResult::Outcome::NotAttempted:
-            return line + QStringLiteral("not attempted: ") + SingleLine(company.description);
+            return line + QStringLiteral("not attempted: ") + PrintableLine(company.description);
     }
     return line;
 }

@@ -43,7 +43,8 @@ void ReportRunFailure(const QString& description) {
 }
 
 CompanyResult Skipped(const CompanyRow& company) {
-    return {QStringLiteral("kind \"%1\", key \"%2\"").arg(company.kind, company.key),
+    return {QStringLiteral("kind %1, key %2")
+                .arg(QuotedForPrinting(company.kind), QuotedForPrinting(company.key)),
             CompanyResult::Outcome::Skipped,
             0,
             false,

@@ -112,6 +112,9 @@ TEST_F(PackageTest, HoldsEachFileWhereItBelongs) {
         {"./usr/share/icons/hicolor/256x256/apps/abanking-update.png", "-rw-r--r-- root/root"},
         {"./usr/share/man/man1/abanking-update.1.gz", "-rw-r--r-- root/root"},
         {"./usr/share/doc/abanking-update/README.md.gz", "-rw-r--r-- root/root"},
+        {"./usr/share/doc/abanking-update/operating.md.gz", "-rw-r--r-- root/root"},
+        {"./usr/share/doc/abanking-update/sql-server.md.gz", "-rw-r--r-- root/root"},
+        {"./usr/share/doc/abanking-update/development.md.gz", "-rw-r--r-- root/root"},
         {"./usr/share/doc/abanking-update/copyright", "-rw-r--r-- root/root"},
         {"./usr/share/doc/abanking-update/changelog.gz", "-rw-r--r-- root/root"},
     };
@@ -224,6 +227,36 @@ TEST_F(PackageTest, ProgramPackageChangelogAndManualPageSayTheSameVersion) {
                     .startsWith("abanking-update (" + version + ") "));
     EXPECT_TRUE(firstLineOf(inRoot("usr/share/man/man1/abanking-update.1.gz"))
                     .contains("\"abanking-update " + version + "\""));
+}
+
+// The installed documents speak to an installed program, and the README and the manual page say
+// what removing and purging leave behind.
+TEST_F(PackageTest, InstalledDocumentsSpeakToAnInstalledProgram) {
+    unpack();
+    const auto text = [this](const QString& document) {
+        return QString::fromUtf8(outputOf(
+            "gzip",
+            {"--decompress", "--stdout", inRoot("usr/share/doc/abanking-update/" + document)}));
+    };
+    for (const char* document : {"operating.md.gz", "sql-server.md.gz"})
+        for (const char* sourceTreeOnly : {"this repository", "scripts/", "build/src"})
+            EXPECT_FALSE(text(document).contains(sourceTreeOnly))
+                << document << " says " << sourceTreeOnly;
+    const QString readme = text("README.md.gz");
+    EXPECT_FALSE(readme.contains("this repository"));
+    EXPECT_TRUE(readme.contains("apt install ./build-package/package/abanking-update_*.deb"));
+    // The manual page's source, its escapes for minus signs and tildes read as typed.
+    const QString manualPage =
+        QString::fromUtf8(outputOf("gzip", {"--decompress", "--stdout",
+                                            inRoot("usr/share/man/man1/abanking-update.1.gz")}))
+            .replace("\\-", "-")
+            .replace("\\(ti", "~");
+    for (const QString& document : {readme, manualPage}) {
+        for (const char* left : {"~/.local/state/abanking-update", "runs.log", "ABANKING.mdb",
+                                 "/var/lib/abanking-update", "delgroup abanking-update",
+                                 "rm -rf ~/.local/state/abanking-update"})
+            EXPECT_TRUE(document.contains(left)) << left;
+    }
 }
 
 // scripts/package.sh configures the build so: the program, its icons and documents, and the

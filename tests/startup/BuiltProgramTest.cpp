@@ -110,20 +110,60 @@ TEST_F(BuiltProgramTest, WithoutRuntimeFolderItRunsSilentlyWithTheLockInAFolderO
     EXPECT_EQ(first.readAllStandardError().toStdString(), "");
 }
 
-// unixODBC's text names a library that is not there; the program adds what it means.
-TEST_F(BuiltProgramTest, WithoutADriverNamedSqlServerTheStartSaysSoAndWhereToReadHow) {
+// unixODBC's text names a library that is not there; the program adds what it means: the file
+// that unixODBC looked in, and the package that brings a driver.
+TEST_F(BuiltProgramTest, WithoutADriverNamedSqlServerTheStartNamesTheDriversFile) {
     QTemporaryDir noDrivers;
-    QProcessEnvironment environment = this->environment();
-    environment.insert("ODBCSYSINI", noDrivers.path());
-    const Finished finished = run({"--unattended"}, environment);
-    EXPECT_EQ(finished.status, 2);
+    const struct {
+        const char* name;
+        QString folder;        // ODBCSYSINI; none when empty
+        QString file;          // ODBCINSTINI; none when empty
+        std::string expected;  // the drivers' file as the message names it
+    } cases[] = {
+        {"FolderFromTheEnvironment",
+         noDrivers.path(),
+         {},
+         noDrivers.filePath("odbcinst.ini").toStdString()},
+        {"SystemFolder",
+         {},
+         "abanking-update-no-such-odbcinst.ini",
+         "/etc/abanking-update-no-such-odbcinst.ini"},
+    };
+    for (const auto& c : cases) {
+        QProcessEnvironment environment = this->environment();
+        environment.remove("ODBCSYSINI");
+        if (!c.folder.isEmpty()) environment.insert("ODBCSYSINI", c.folder);
+        if (!c.file.isEmpty()) environment.insert("ODBCINSTINI", c.file);
+        const Finished finished = run({"--unattended"}, environment);
+        EXPECT_EQ(finished.status, 2) << c.name;
+        EXPECT_EQ(finished.out, "") << c.name;
+        EXPECT_EQ(finished.err.toStdString(),
+                  "abanking-update: Run-time error '-2147467259':  [unixODBC][Driver Manager]Can't "
+                  "open lib 'SQL Server' : file not found. No ODBC driver is registered under the "
+                  "name \"SQL Server\" in " +
+                      c.expected +
+                      "; the package tdsodbc brings FreeTDS's driver, and "
+                      "/usr/share/doc/abanking-update/sql-server.md.gz says how to register it or "
+                      "Microsoft's under that name.\n")
+            << c.name;
+    }
+}
+
+// A server that does not answer is named together with where its name came from.
+TEST_F(BuiltProgramTest, AnUnreachableServerIsNamedWithTheSettingWhereItCameFrom) {
+    QFile serverIni(QDir(settingsFolder()).filePath("Server.ini"));
+    ASSERT_TRUE(serverIni.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    // A loopback address that nothing here listens on.
+    serverIni.write("ServerName=127.0.0.254\r\n");
+    serverIni.close();
+    const Finished finished = run({"--unattended"});
+    EXPECT_EQ(finished.status, 2) << testing::PrintToString(finished);
     EXPECT_EQ(finished.out, "");
-    EXPECT_EQ(finished.err.toStdString(),
-              "abanking-update: Run-time error '-2147467259':  [unixODBC][Driver Manager]Can't "
-              "open lib 'SQL Server' : file not found. No ODBC driver is registered under the "
-              "name \"SQL Server\"; README.md (/usr/share/doc/abanking-update/README.md.gz "
-              "when installed), step 2 \"Register an ODBC driver as SQL Server\", says how to "
-              "register FreeTDS's or Microsoft's.\n");
+    EXPECT_TRUE(finished.err.contains("127.0.0.254")) << finished.err.toStdString();
+    EXPECT_TRUE(finished.err.endsWith(("The server \"127.0.0.254\" is the ServerName that " +
+                                       QDir(settingsFolder()).filePath("Server.ini") + " gives.\n")
+                                          .toUtf8()))
+        << finished.err.toStdString();
 }
 
 // --restore runs after start-up, without a window or a person: an empty run folder is nothing to

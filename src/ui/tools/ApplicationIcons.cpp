@@ -12,6 +12,7 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "startup/PrivateFolder.h"
 #include "ui/Artwork.h"
 
 namespace {
@@ -54,6 +55,8 @@ bool writeDrawing(const QString& root) {
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A package build (as root, from a script) has no runtime folder, and Qt would warn.
+    bankdir::ProvideRuntimeFolder(QStringLiteral("abanking-icons"));
     const QGuiApplication app(argc, argv);
     if (argc != 2) {
         QTextStream(stderr) << "Usage: abanking-icons <folder>\n";
