@@ -267,7 +267,18 @@ RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options
             CheckStateFolder();
             RemoveStaleFiles();
         }
-        OpenKeyConnection(window.serverName(), kKeyDatabase);
+        {
+            // Without a person, the line that ends the run tells why the list could not be
+            // read, once; the window shows the opener's box as it always has.
+            HeldMessages keyMessages(options.unattended);
+            if (const auto failure = OpenKeyConnection(window.serverName(), kKeyDatabase);
+                failure && options.unattended) {
+                keyMessages.drop();
+                throw failure->withDescription(
+                    QStringLiteral("The company list (PCOMPANY of %1) could not be read: %2")
+                        .arg(kKeyDatabase, failure->description()));
+            }
+        }
         db::Recordset companyRows;
         OpenCompanyList(companyRows);
         const long count = companyRows.RecordCount();

@@ -59,8 +59,8 @@ const StartCase kStartCases[] = {
     {"Version", {"--version"}, 0, "abanking-update " ABANKING_TEST_VERSION "\n", "", 0},
     {"VersionShort", {"-v"}, 0, "abanking-update " ABANKING_TEST_VERSION "\n", "", 0},
     // The error, then where to look for help.
-    {"UnknownOption", {"--restart"}, 2, "", "Unknown option 'restart'", 2},
-    {"UnknownOptionAfterOldSwitch", {"/KO", "--dry"}, 2, "", "Unknown option 'dry'", 2},
+    {"UnknownOption", {"--restart"}, 2, "", "Unknown option \"--restart\".", 2},
+    {"UnknownOptionAfterOldSwitch", {"/KO", "--dry"}, 2, "", "Unknown option \"--dry\".", 2},
     {"ValueForFlag", {"--unattended=yes"}, 2, "", "--unattended", 2},
     {"WindowWithoutDisplay", {}, 2, "", "no display", 1},
     {"WindowWithoutDisplayNamesTheWayOut", {"/KO"}, 2, "", "--unattended runs without one", 1},

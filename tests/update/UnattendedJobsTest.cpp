@@ -192,6 +192,24 @@ TEST_F(UpdateTest, AServerThatStopsAnsweringEndsARunOfManyJobsAfterOneLoginTimeO
     EXPECT_TRUE(texts[1].contains("the run stopped at QWKO50J100")) << texts[1].toStdString();
 }
 
+// Without a person, a company list that cannot be read ends the run with one line that names
+// the key database and the server's own text.
+TEST_F(UpdateTest, AnUnreadableCompanyListIsToldOnceWithItsCause) {
+    ObservedWindow window(*window_);
+    window.serverOverride = "127.0.0.254";  // nothing listens there
+
+    const bankdir::RunSummary summary = bankdir::cmdBegin_Click(window, {.unattended = true});
+
+    EXPECT_FALSE(summary.completed);
+    EXPECT_TRUE(summary.companies.empty());
+    const QStringList texts = boxes_.texts();
+    ASSERT_EQ(texts.size(), 2) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts[1].startsWith(
+        "cmdBegin_Click--->The company list (PCOMPANY of QWKEYDBKO50) could not be read: "))
+        << texts[1].toStdString();
+    EXPECT_TRUE(texts[1].contains("refused")) << texts[1].toStdString();
+}
+
 // A stop signal: no further company starts, companies in flight roll back unless their commit
 // was sent, and every company is recorded as what it became.
 TEST_F(UpdateTest, ASignalStopsTheRunAndEveryCompanyIsRecordedAsWhatItBecame) {

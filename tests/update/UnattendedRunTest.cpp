@@ -60,8 +60,9 @@ TEST(RunSummary, OneLinePerCompanyAndTheExitStatus) {
     EXPECT_EQ(printed,
               "QWKO500001 replaced 4000 rows\n"
               "kind \"X\", key \"0002\" skipped\n"
-              "QWKO500003 failed: Connection refused \tIs it running?\n"
-              "QWKO500004 not attempted: server unreachable\n");
+              "QWKO500003 failed: Connection refused \\u{9}Is it running?\n"
+              "QWKO500004 not attempted: server unreachable\n")
+        << printed.toStdString();
     EXPECT_EQ(bankdir::RunExitStatus(summary), 1);
     summary.completed = true;
     summary.companies.resize(2);
