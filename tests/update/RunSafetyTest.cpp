@@ -25,7 +25,8 @@ using bankdir::CompanyResult;
 using testsupport::abankingRows;
 
 // A second writer in the middle of its own replacement: the run waits for it and then replaces
-// its rows too, so the company ends with exactly one copy of the source.
+// its rows too, so the company ends with exactly one copy of the source. The other writer lets
+// go only once the server shows the run waiting for its lock, however slow the machine.
 TEST_F(UpdateTest, ARunThatMeetsAnotherReplacementEndsWithExactlyOneCopy) {
     useSourceFile("ABANKING_numeric.mdb");
     makeCompany("QWKO50U0020", OldRows());
@@ -34,10 +35,23 @@ TEST_F(UpdateTest, ARunThatMeetsAnotherReplacementEndsWithExactlyOneCopy) {
         "QWKO50U0020",
         {"DELETE FROM abanking",
          "INSERT INTO abanking (ba_no, ba_name) VALUES ('8880001', 'other run'), ('8880002', 'x')"},
-        std::chrono::milliseconds(1500));
+        std::chrono::minutes(1));
+    std::atomic<bool> runWaited = false;
+    std::thread releaser([&] {
+        const QString waiting = QStringLiteral(
+            "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+            "wait_event_type = 'Lock'");
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(50);
+        while (!runWaited && std::chrono::steady_clock::now() < giveUp) {
+            runWaited = testsupport::queryRows("QWKO50U0020", waiting).at(0).at(0) != "0";
+            if (!runWaited) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        other.release();
+    });
 
     const bankdir::RunSummary summary = run();
-    other.release();
+    releaser.join();
+    EXPECT_TRUE(runWaited);
 
     ASSERT_EQ(summary.companies.size(), 1u);
     EXPECT_EQ(summary.companies[0].outcome, CompanyResult::Outcome::Replaced)
