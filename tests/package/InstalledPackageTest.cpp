@@ -70,6 +70,54 @@ TEST_F(InstalledPackageTest, SettingsAreInstalledForTheProgramsGroupAndPurgedWit
     EXPECT_NE(root_->packageStatus(), "install ok installed");
 }
 
+// With no driver registered as "SQL Server", the package registers FreeTDS under that name and
+// purge removes that registration alone; a driver of that name already there is left alone.
+TEST(DriverRegistration, FreeTdsIsRegisteredOnlyWhereNoDriverHasTheProgramsName) {
+    if (!ScratchRoot::possible()) GTEST_SKIP() << "dpkg --root needs root";
+    const QByteArray freeTds =
+        "[FreeTDS]\nDescription=TDS driver\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so\n";
+    const QByteArray microsoft =
+        "[SQL Server]\nDescription=Microsoft\nDriver=/opt/microsoft/msodbcsql18/lib64/"
+        "libmsodbcsql-18.so\n";
+    const struct {
+        const char* name;
+        QByteArray before;
+        bool registered;  // [SQL Server] names FreeTDS's library after the install
+    } cases[] = {
+        {"FreeTDS registered as FreeTDS", freeTds, true},
+        {"a driver of the program's name already", freeTds + "\n" + microsoft, false},
+        {"no driver", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScratchRoot root;
+        const QString drivers = root.path("/etc/odbcinst.ini");
+        ASSERT_TRUE(QDir().mkpath(root.path("/etc")));
+        QFile file(drivers);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.before);
+        file.close();
+
+        const Finished installed = root.dpkg({"--install", kPackage});
+        ASSERT_EQ(installed.status, 0) << testing::PrintToString(installed);
+        const QByteArray afterInstall = contentOf(drivers);
+        EXPECT_TRUE(afterInstall.startsWith(c.before)) << afterInstall.toStdString();
+        EXPECT_EQ(afterInstall.contains("[SQL Server]\nDescription=FreeTDS, registered by "
+                                        "abanking-update\nDriver=/usr/lib/x86_64-linux-gnu/odbc/"
+                                        "libtdsodbc.so"),
+                  c.registered)
+            << afterInstall.toStdString();
+        if (c.before.isEmpty()) {
+            EXPECT_TRUE(installed.err.contains("no ODBC driver is registered as \"SQL Server\""))
+                << installed.err.toStdString();
+        }
+
+        const Finished purged = root.dpkg({"--purge", "abanking-update"});
+        ASSERT_EQ(purged.status, 0) << testing::PrintToString(purged);
+        EXPECT_EQ(contentOf(drivers).trimmed(), c.before.trimmed());
+    }
+}
+
 // What the administrator did to Server.ini and what the newer package ships.
 struct UpgradeCase {
     const char* name;
