@@ -31,10 +31,7 @@ TEST_P(RepeatedListingTest, ALaterListingIsSkippedAndTheFirstBackupIsKept) {
     const bankdir::RunSummary summary = run(GetParam().options);
 
     ASSERT_TRUE(summary.completed);
-    QString printed;
-    QTextStream out(&printed);
-    for (const auto& company : summary.companies)
-        out << bankdir::CompanyLine(company, summary.dryRun) << '\n';
+    const QString printed = PrintedLines(summary);
     EXPECT_EQ(printed,
               "QWKO50L0001 replaced 5 rows\n"
               "QWKO50L0001 skipped: listed again in PCOMPANY (key \" L0001 \", kind \"t\")\n"

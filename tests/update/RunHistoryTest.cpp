@@ -35,14 +35,6 @@ void MakeWideCompany(const QString& database) {
  ('9990003', E'two\r\nlines', 'x', 'y', 'z', '1999-12-31 00:00:00', -1);)");
 }
 
-QString Printed(const bankdir::RunSummary& summary) {
-    QString printed;
-    QTextStream out(&printed);
-    for (const auto& company : summary.companies)
-        out << bankdir::CompanyLine(company, summary.dryRun) << '\n';
-    return printed;
-}
-
 TEST_F(UpdateTest, BackupsHoldTheReplacedRowsAndARestoreBringsEveryCompanyBack) {
     useSourceFile("ABANKING.mdb");
     makeCompany("QWKO50H0001", OldRows());
@@ -200,7 +192,7 @@ TEST_F(UpdateTest, ADryRunChangesNothingAnywhereAndSaysWhatARunWouldDo) {
 
     const bankdir::RunSummary summary = run({.unattended = true, .dryRun = true});
 
-    const QString printed = Printed(summary);
+    const QString printed = PrintedLines(summary);
     EXPECT_TRUE(printed.startsWith(
         "QWKO50H0007 would replace 4 rows with 4000 rows: 3997 added, 1 removed, 1 changed\n"
         "kind \"X\", key \"1\" skipped\n"
@@ -231,7 +223,7 @@ TEST_F(UpdateTest, ADryRunSaysWhenTheBackupsCouldNotBeWritten) {
     ASSERT_EQ(::chmod(QFile::encodeName(stateFolder()).constData(), 0777), 0);
 
     const bankdir::RunSummary summary = run({.unattended = true, .dryRun = true});
-    const QString printed = Printed(summary);
+    const QString printed = PrintedLines(summary);
     EXPECT_TRUE(printed.startsWith("QWKO50H0011 would fail: " + stateFolder() +
                                    ": other users may write to it"))
         << printed.toStdString();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include "UpdateFixture.h"
 #include "update/UnattendedRun.h"
 
 namespace {
@@ -53,10 +54,7 @@ TEST(RunSummary, OneLinePerCompanyAndTheExitStatus) {
                "Connection refused\n\tIs it running?"),
         Result("QWKO500004", CompanyResult::Outcome::NotAttempted, 0, "server unreachable"),
     };
-    QString printed;
-    QTextStream out(&printed);
-    for (const auto& company : summary.companies)
-        out << bankdir::CompanyLine(company, summary.dryRun) << '\n';
+    const QString printed = updatetest::PrintedLines(summary);
     EXPECT_EQ(printed,
               "QWKO500001 replaced 4000 rows\n"
               "kind \"X\", key \"0002\" skipped\n"

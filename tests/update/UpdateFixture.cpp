@@ -14,6 +14,7 @@
 #include "startup/IniFile.h"
 #include "support/TestServer.h"
 #include "update/RestoreRun.h"
+#include "update/UnattendedRun.h"
 
 namespace updatetest {
 
@@ -101,6 +102,13 @@ testsupport::CsvTable NullsAsEmptyText(testsupport::CsvTable rows) {
         for (auto& cell : row)
             if (!cell) cell = QString();
     return rows;
+}
+
+QString PrintedLines(const bankdir::RunSummary& summary) {
+    QString printed;
+    for (const bankdir::CompanyResult& company : summary.companies)
+        printed += bankdir::CompanyLine(company, summary.dryRun) + QLatin1Char('\n');
+    return printed;
 }
 
 QStringList Entries(const QString& folder) {

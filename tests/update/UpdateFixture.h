@@ -52,6 +52,9 @@ testsupport::CsvTable OldRows();
 // rows with every null turned into empty text, as the replacement writes them.
 testsupport::CsvTable NullsAsEmptyText(testsupport::CsvTable rows);
 
+// Each company's result line of summary, as an unattended run prints them, one after another.
+QString PrintedLines(const bankdir::RunSummary& summary);
+
 // The names in folder, links and hidden files included, in name order.
 QStringList Entries(const QString& folder);
 // The lines of <stateFolder>/runs.log, one JSON object each.
