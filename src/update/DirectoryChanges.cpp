@@ -155,6 +155,7 @@ DirectoryChanges CompareDirectories(const db::RowSet& current, const IncomingDir
     const std::vector<qsizetype> positions = BankColumnPositions(current.columns, table);
     const std::vector<StoredColumn> columns = StoredColumns(current);
     std::vector<StoredColumn> copied;
+    copied.reserve(positions.size());
     for (const qsizetype position : positions)
         copied.push_back(columns[static_cast<std::size_t>(position)]);
     const bool plainText = std::all_of(copied.begin(), copied.end(),
