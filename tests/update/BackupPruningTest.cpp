@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <csignal>
 #include <functional>
+#include <optional>
 
 #include "UpdateFixture.h"
 #include "common/QStringPrinting.h"
@@ -20,9 +21,10 @@ namespace {
 // A run folder made by an earlier run that started at start, holding a complete backup of
 // database.
 QString MakeEarlierRun(const QString& backups, const QDateTime& start,
-                       const QString& database = "QWKO50B0000") {
+                       const QString& database = "QWKO50B0000", qint64 number = 0) {
     bankdir::RunManifest manifest = bankdir::NewRun("unattended", "SQLHOST01", "operator");
     manifest.started = start;
+    manifest.number = number;
     const QString folder = bankdir::MakeRunBackupFolder(backups, manifest);
     db::RowSet rows;
     rows.columns = {"ba_no"};
@@ -241,6 +243,45 @@ TEST_F(UpdateTest, AClockThatWasAheadNeverOutranksLaterRuns) {
     QStringList left = RunFolderNames(backups);
     left.sort();
     EXPECT_EQ(left, expected);
+}
+
+// A run counter that is damaged or lost while numbered run folders exist leaves the order of the
+// runs in doubt: the run takes a number above every one used, says why, and removes nothing;
+// the next run, whose counter is sound again, prunes.
+TEST_F(UpdateTest, ACounterInDoubtPrunesNothing) {
+    useSourceFile("ABANKING_numeric.mdb");
+    makeCompany("QWKO50B0006", OldRows());
+    setCompanies({{"T", "B0006"}});
+    const QString backups = QDir(stateFolder()).filePath("backups");
+    const struct {
+        const char* name;
+        std::optional<QByteArray> counter;  // nothing: no counter file
+    } cases[] = {
+        {"damaged", QByteArray("\x00\x00\x00")}, {"lost", std::nullopt}, {"behind", "1\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(stateFolder()).removeRecursively();
+        SetKeptRuns(programFolder_, "1");
+        const QDateTime now = QDateTime::currentDateTime();
+        QStringList earlier;
+        for (const qint64 number : {5, 6})
+            earlier << MakeEarlierRun(backups, now.addSecs(number - 10), "QWKO50B0006", number);
+        if (c.counter) WriteFile(backups + "/run-number", *c.counter);
+        boxes_.shown.clear();
+
+        ASSERT_TRUE(run({.unattended = true}).completed);
+
+        const QStringList doubts = boxes_.texts().filter("No old backups were removed");
+        ASSERT_EQ(doubts.size(), 1) << boxes_.texts().join('\n').toStdString();
+        EXPECT_TRUE(doubts[0].contains(backups + "/run-number")) << doubts[0].toStdString();
+        for (const QString& folder : earlier) EXPECT_TRUE(QFileInfo(folder).isDir());
+        EXPECT_EQ(ReadFile(backups + "/run-number"), "7\n");
+
+        ASSERT_TRUE(run({.unattended = true}).completed);
+
+        const QString lastRun = QFileInfo(ThisRunsBackup(stateFolder())).dir().dirName();
+        EXPECT_EQ(RunFolderNames(backups), QStringList{lastRun});
+    }
 }
 
 }  // namespace
