@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <algorithm>
 #include <functional>
 #include <iostream>
@@ -84,10 +85,14 @@ QString LargeText(QRandomGenerator& random) {
         .arg(random.bounded(kLargestValue / 4 / piece.size()) + 1);
 }
 
-QString RandomHex(QRandomGenerator& random, int bytes) {
+QByteArray RandomBytes(QRandomGenerator& random, int bytes) {
     QByteArray raw(bytes, '\0');
     for (char& byte : raw) byte = static_cast<char>(random.bounded(256));
-    return QString::fromLatin1(raw.toHex());
+    return raw;
+}
+
+QString RandomHex(QRandomGenerator& random, int bytes) {
+    return QString::fromLatin1(RandomBytes(random, bytes).toHex());
 }
 
 // One kind of column: its type, and a random value of it as an SQL expression.
@@ -120,7 +125,7 @@ std::vector<ColumnKind> ColumnKinds() {
         {"varchar(40)", text(40)},
         {"char(6)", text(6)},
         {"text",
-         [&](QRandomGenerator& random) {
+         [](QRandomGenerator& random) {
              return OneIn(random, 6) ? LargeText(random) : SqlText(RandomText(random, 200));
          }},
         {"smallint", number({"0", "-32768", "32767", "1", "-1"})},
@@ -146,6 +151,16 @@ std::vector<ColumnKind> ColumnKinds() {
          [](QRandomGenerator& random) {
              return SqlText(
                  QDate(1753, 1, 1).addDays(random.bounded(2958463)).toString("yyyy-MM-dd"));
+         }},
+        {"time(3)",
+         [](QRandomGenerator& random) {
+             return SqlText(
+                 QTime(0, 0).addMSecs(random.bounded(86400000)).toString("HH:mm:ss.zzz"));
+         }},
+        {"uuid",
+         [](QRandomGenerator& random) {
+             return SqlText(
+                 QUuid::fromRfc4122(RandomBytes(random, 16)).toString(QUuid::WithoutBraces));
          }},
         {"timestamp(3)", moment(3)},
         {"timestamp(6)", moment(6)},
