@@ -127,7 +127,7 @@ QString RestoreText(const ListedRun& run) {
             .arg(Printable(run.folder), kManifestFile);
     if (run.backups > 0 && !plainName.match(run.folder).hasMatch())
         return QStringLiteral(
-                   "no restore: the folder %1 has a name that is no plain name; rename "
+                   "no restore: the folder name %1 is not a plain name; rename "
                    "it to restore it")
             .arg(QuotedForPrinting(run.folder));
     if (run.backups > 0) {
