@@ -1,51 +1,49 @@
 #include "history/BackupRuns.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
+#include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 
+#include "history/BackupFile.h"
 #include "history/DurableFile.h"
 #include "history/FileError.h"
+#include "history/RunCounter.h"
+#include "history/RunFolders.h"
 #include "history/StateFolder.h"
+#include "history/TrustedPath.h"
 #include "startup/ServerSettings.h"
 
 namespace bankdir {
 namespace {
 
 const QString kKeepSetting = QStringLiteral("KeepBackupRuns");
+const QString kBackupSuffix = QStringLiteral(".csv");
 
-struct RunFolder {
-    QString path;
-    RunManifest manifest;
-};
-
-// A real folder (not a link) that belongs to the user running the program.
-bool IsOwnFolder(const QString& path) {
-    struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
-           status.st_uid == ::geteuid();
-}
-
-// The run folders of backupsFolder, newest start first.
-std::vector<RunFolder> RunFolders(const QString& backupsFolder) {
-    std::vector<RunFolder> folders;
-    const QDir backups(backupsFolder);
-    for (const QString& name :
-         backups.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        const QString path = backups.filePath(name);
-        if (!IsOwnFolder(path)) continue;
-        if (auto manifest = ReadManifest(path)) folders.push_back({path, std::move(*manifest)});
+// The databases, letter case folded, whose backups in the run folder are complete: a file of
+// the user's own that matches its check line and its place. A file cut short, damaged, put there
+// from elsewhere or of an earlier version is none.
+QSet<QString> CompleteBackups(const RunFolder& folder) {
+    QSet<QString> databases;
+    const QDir dir(folder.path);
+    for (const QString& name : dir.entryList({QLatin1Char('*') + kBackupSuffix},
+                                             QDir::Files | QDir::Hidden | QDir::System)) {
+        const BackupPlace place{{folder.manifest.id, name.chopped(kBackupSuffix.size())},
+                                folder.manifest.number > 0};
+        try {
+            const QByteArray bytes =
+                ReadTrustedFile(dir.filePath(name), QStringLiteral("Cannot read the backup"));
+            if (IsCompleteBackup(bytes, place))
+                databases.insert(name.chopped(kBackupSuffix.size()).toCaseFolded());
+        } catch (const db::Error&) {
+            // Not a backup to count on.
+        }
     }
-    std::sort(folders.begin(), folders.end(), [](const RunFolder& a, const RunFolder& b) {
-        if (a.manifest.started != b.manifest.started)
-            return a.manifest.started > b.manifest.started;
-        return a.path > b.path;
-    });
-    return folders;
+    return databases;
 }
 
 }  // namespace
@@ -91,8 +89,13 @@ RunBackupFolder::RunBackupFolder(QString backupsFolder, RunManifest manifest)
 
 QString RunBackupFolder::fileFor(const QString& database) {
     const std::lock_guard lock(mutex_);
-    if (path_.isEmpty()) path_ = MakeRunBackupFolder(backupsFolder_, manifest_);
-    return QDir(path_).filePath(database + QStringLiteral(".csv"));
+    if (path_.isEmpty()) {
+        const TakenRunNumber taken = TakeRunNumber(backupsFolder_);
+        manifest_.number = taken.number;
+        path_ = MakeRunBackupFolder(backupsFolder_, manifest_);
+        orderInDoubt_ = taken.doubt;
+    }
+    return QDir(path_).filePath(database + kBackupSuffix);
 }
 
 QString RunBackupFolder::path() const {
@@ -100,21 +103,35 @@ QString RunBackupFolder::path() const {
     return path_;
 }
 
+QString RunBackupFolder::orderInDoubt() const {
+    const std::lock_guard lock(mutex_);
+    return orderInDoubt_;
+}
+
 QStringList PruneRunBackupFolders(const QString& backupsFolder, int keep,
                                   const QString& runInProgress) {
-    std::vector<RunFolder> others = RunFolders(backupsFolder);
-    const auto inProgress =
-        std::find_if(others.begin(), others.end(),
-                     [&](const RunFolder& folder) { return folder.manifest.id == runInProgress; });
-    if (inProgress != others.end()) {
-        others.erase(inProgress);
-        --keep;
-    }
+    std::vector<RunFolder> folders = OwnRunFolders(backupsFolder);
+    std::sort(folders.begin(), folders.end(), CameAfter);
+    // The run in progress counts first, whatever its number.
+    std::stable_partition(folders.begin(), folders.end(), [&](const RunFolder& folder) {
+        return folder.manifest.id == runInProgress;
+    });
+    // A company's newest complete backup is kept whatever keep says.
+    const int keptPerCompany = std::max(keep, 1);
+    QHash<QString, int> kept;  // database -> complete backups kept so far, newest first
     QStringList failures;
-    for (std::size_t i = static_cast<std::size_t>(std::max(keep, 0)); i < others.size(); ++i)
-        if (!QDir(others[i].path).removeRecursively())
-            failures
-                << QStringLiteral("Cannot remove the old backup folder %1").arg(others[i].path);
+    for (const RunFolder& folder : folders) {
+        bool needed = folder.manifest.id == runInProgress;
+        for (const QString& database : CompleteBackups(folder)) {
+            int& count = kept[database];
+            if (count < keptPerCompany) {
+                ++count;
+                needed = true;
+            }
+        }
+        if (!needed && !QDir(folder.path).removeRecursively())
+            failures << QStringLiteral("Cannot remove the old backup folder %1").arg(folder.path);
+    }
     return failures;
 }
 

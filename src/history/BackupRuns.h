@@ -34,25 +34,32 @@ class RunBackupFolder {
   public:
     RunBackupFolder(QString backupsFolder, RunManifest manifest);
     // The file for database's backup, <run folder>/<database>.csv; makes the run folder on first
-    // use. Throws db::Error when it cannot be made (asked again for the next company). Companies
-    // replaced at once may ask from several threads.
+    // use, numbered by the run counter (RunCounter.h). Throws db::Error when it cannot be made
+    // (asked again for the next company). Companies replaced at once may ask from several threads.
     QString fileFor(const QString& database);
     // The run folder, empty until made.
     [[nodiscard]] QString path() const;
+    // Why the order of the runs is in doubt (see TakenRunNumber), so that nothing is pruned;
+    // empty when it is not, or no folder was made.
+    [[nodiscard]] QString orderInDoubt() const;
 
   private:
     QString backupsFolder_;
     RunManifest manifest_;
-    mutable std::mutex mutex_;  // guards path_
+    mutable std::mutex mutex_;  // guards path_ and orderInDoubt_
     QString path_;
+    QString orderInDoubt_;
 };
 
-// Removes the folders of older runs from backupsFolder so that the backups of keep runs are
-// left: the newest by the start their manifests record (never by name, which a clock set wrong
-// or a change of time zone puts out of order). The folder of the run runInProgress (its id) is
-// always kept, and counts as one of them. Only real folders of the user's own that carry a
-// manifest are touched; links, other users' folders and anything else are left alone. Returns a
-// description of each folder that could not be removed.
+// Removes the run folders of backupsFolder that no company needs any more. For each company
+// (database names compared without regard to letter case), its complete backups (matching their
+// check lines) from its last keep runs are kept, and its newest complete one in any case; runs
+// come in the order of CameAfter (RunFolders.h), never of their folders' names or of a clock. A
+// folder without a complete backup, such as that of a run whose backups could not be written,
+// never counts toward keep and is removed. The folder of the run runInProgress (its id) is
+// always kept, and counts first. Only real folders of the user's own that carry a manifest are
+// touched; links, other users' folders and anything else are left alone. Returns a description
+// of each folder that could not be removed.
 QStringList PruneRunBackupFolders(const QString& backupsFolder, int keep,
                                   const QString& runInProgress);
 

@@ -38,22 +38,34 @@ int syncFolder(const QString& folder) {
     return error;
 }
 
-}  // namespace
-
-void WriteNewFileDurably(const QString& path, const QByteArray& bytes) {
+// Writes bytes to a new temporary file beside path, flushed to disk, then places it as path with
+// place (link or rename: 0 or -1 with errno). The temporary file is removed in every case.
+template <typename Place>
+void WriteThenPlace(const QString& path, const QByteArray& bytes, Place place) {
     QByteArray temporary = QFile::encodeName(path) + ".tmp-XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // made readable by its owner only
     if (fd < 0) throw FileError(kCannotWrite, path, errno);
     int error = writeAll(fd, bytes);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
-    // A link, unlike a rename, never replaces a file that is there already.
-    if (error == 0 && ::link(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+    if (error == 0 && place(temporary.constData(), QFile::encodeName(path).constData()) != 0)
         error = errno;
     ::unlink(temporary.constData());
     if (error != 0) throw FileError(kCannotWrite, path, error);
     if (const int folderError = syncFolder(QFileInfo(path).path()))
         throw FileError(kCannotWrite, path, folderError);
+}
+
+}  // namespace
+
+void WriteNewFileDurably(const QString& path, const QByteArray& bytes) {
+    // A link, unlike a rename, never replaces a file that is there already.
+    WriteThenPlace(path, bytes, ::link);
+}
+
+void ReplaceFileDurably(const QString& path, const QByteArray& bytes) {
+    // A rename replaces the entry path itself: a link standing there is replaced, not followed.
+    WriteThenPlace(path, bytes, ::rename);
 }
 
 }  // namespace bankdir

@@ -12,4 +12,8 @@ namespace bankdir {
 // reason (disk full, no permission, file exists); the temporary file is removed in every case.
 void WriteNewFileDurably(const QString& path, const QByteArray& bytes);
 
+// Writes bytes as WriteNewFileDurably does, replacing what stands at path (a link there is
+// replaced, never followed): path holds either its old content or the whole new one.
+void ReplaceFileDurably(const QString& path, const QByteArray& bytes);
+
 }  // namespace bankdir

@@ -14,6 +14,14 @@ const QString kProgram = QStringLiteral("abanking-update");
 // A manifest is a few hundred bytes; anything much larger is not one.
 constexpr qsizetype kLargestManifest = qsizetype{64} * 1024;
 
+// The run number value holds: a whole number from 1 to kLargestRunNumber, else 0.
+qint64 RunNumberOf(const QJsonValue& value) {
+    const double number = value.toDouble(0);
+    if (!(number >= 1 && number <= static_cast<double>(kLargestRunNumber))) return 0;
+    const auto whole = static_cast<qint64>(number);
+    return static_cast<double>(whole) == number ? whole : 0;
+}
+
 }  // namespace
 
 RunManifest NewRun(const QString& run, const QString& server, const QString& user) {
@@ -22,11 +30,12 @@ RunManifest NewRun(const QString& run, const QString& server, const QString& use
             run,
             server,
             user,
-            {}};
+            {},
+            0};
 }
 
 QByteArray ManifestJson(const RunManifest& manifest) {
-    const QJsonObject object{
+    QJsonObject object{
         {QStringLiteral("program"), kProgram},
         {QStringLiteral("run_id"), manifest.id},
         {QStringLiteral("run_started"), manifest.started.toUTC().toString(Qt::ISODateWithMs)},
@@ -36,6 +45,7 @@ QByteArray ManifestJson(const RunManifest& manifest) {
         {QStringLiteral("source"),
          manifest.source.isEmpty() ? QJsonValue() : QJsonValue(manifest.source)},
     };
+    if (manifest.number > 0) object.insert(QStringLiteral("run_number"), manifest.number);
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -55,7 +65,8 @@ std::optional<RunManifest> ReadManifest(const QString& folder) {
         object[QStringLiteral("run")].toString(),
         object[QStringLiteral("server")].toString(),
         object[QStringLiteral("user")].toString(),
-        object[QStringLiteral("source")].toObject()};
+        object[QStringLiteral("source")].toObject(),
+        RunNumberOf(object[QStringLiteral("run_number")])};
     if (object[QStringLiteral("program")].toString() != kProgram || manifest.id.isEmpty() ||
         !manifest.started.isValid())
         return std::nullopt;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "history/FileError.h"
+#include "history/RunCounter.h"
 #include "history/RunManifest.h"
 
 namespace bankdir {
@@ -21,6 +22,13 @@ namespace {
 bool IsTemporaryName(const QByteArray& name) {
     static const QRegularExpression form(QStringLiteral("^(.+\\.csv|%1)\\.tmp-[A-Za-z0-9]{6}$")
                                              .arg(QRegularExpression::escape(kManifestFile)));
+    return form.match(QString::fromLatin1(name)).hasMatch();
+}
+
+// The same for the run counter, which lives in the backups folder itself.
+bool IsCounterTemporaryName(const QByteArray& name) {
+    static const QRegularExpression form(QStringLiteral("^%1\\.tmp-[A-Za-z0-9]{6}$")
+                                             .arg(QRegularExpression::escape(kRunCounterFile)));
     return form.match(QString::fromLatin1(name)).hasMatch();
 }
 
@@ -65,21 +73,24 @@ int OpenFolder(int parentFd, const char* name) {
 
 QStringList RemoveStaleTemporaryFiles(const QString& backupsFolder) {
     QStringList failures;
+    // Removes the file name of the folder open as folder, shown as path when it cannot be.
+    const auto remove = [&](int folder, const char* name, const QString& path) {
+        if (::unlinkat(folder, name, 0) != 0)
+            failures << FileError(QStringLiteral("Cannot remove the temporary file"), path, errno)
+                            .description();
+    };
     const int backupsFd = OpenFolder(AT_FDCWD, QFile::encodeName(backupsFolder).constData());
     if (backupsFd < 0) return failures;
-    ForEachEntry(backupsFd, [&](int backups, const char* runName) {
-        if (!IsOwn(backups, runName, IsFolder)) return;
-        const int runFd = OpenFolder(backups, runName);
+    ForEachEntry(backupsFd, [&](int backups, const char* entry) {
+        const QString entryPath = backupsFolder + QLatin1Char('/') + QFile::decodeName(entry);
+        if (IsCounterTemporaryName(entry) && IsOwn(backups, entry, IsRegular))
+            remove(backups, entry, entryPath);
+        if (!IsOwn(backups, entry, IsFolder)) return;
+        const int runFd = OpenFolder(backups, entry);
         if (runFd < 0) return;
         ForEachEntry(runFd, [&](int run, const char* name) {
-            if (!IsTemporaryName(name) || !IsOwn(run, name, IsRegular)) return;
-            if (::unlinkat(run, name, 0) != 0)
-                failures << FileError(QStringLiteral("Cannot remove the temporary file"),
-                                      backupsFolder + QLatin1Char('/') +
-                                          QFile::decodeName(runName) + QLatin1Char('/') +
-                                          QFile::decodeName(name),
-                                      errno)
-                                .description();
+            if (IsTemporaryName(name) && IsOwn(run, name, IsRegular))
+                remove(run, name, entryPath + QLatin1Char('/') + QFile::decodeName(name));
         });
     });
     return failures;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <cmath>
 
 #include "db/Costs.h"
@@ -10,6 +11,7 @@
 #include "history/CompanyTable.h"
 #include "history/DurableFile.h"
 #include "history/FileError.h"
+#include "history/RunManifest.h"
 #include "history/TrustedPath.h"
 
 namespace bankdir {
@@ -46,6 +48,13 @@ void CheckBackupReadsBack(const db::RowSet& rows, const QString& file) {
 
 }  // namespace
 
+BackupPlace PlaceOf(const QString& file) {
+    const QFileInfo info(file);
+    const std::optional<RunManifest> manifest = ReadManifest(info.path());
+    return {{manifest ? manifest->id : QString(), info.completeBaseName()},
+            manifest && manifest->number > 0};
+}
+
 db::RowSet ReadCompanyRows(db::Connection& connection, const QString& table) {
     const db::MeasuredPhase phase(QStringLiteral("read old rows"));
     db::RowSet rows = connection.session().query(QStringLiteral("select * from %1").arg(table), {},
@@ -70,7 +79,7 @@ void WriteCompanyBackup(const db::RowSet& rows, const QString& table, const QStr
     const db::MeasuredPhase phase(QStringLiteral("write backup"));
     QByteArray bytes;
     try {
-        bytes = BackupFileBytes(rows);
+        bytes = BackupFileBytes(rows, PlaceOf(file).origin);
     } catch (const db::Error& reason) {
         throw reason.withDescription(QStringLiteral("The rows of %1 cannot be backed up: %2")
                                          .arg(table, reason.description()));
@@ -94,7 +103,7 @@ void RemoveRolledBackBackup(const QString& file) {
 db::RowSet ReadCompanyBackup(const QString& file, UncheckedBackups unchecked) {
     const QByteArray bytes = ReadTrustedFile(file, QStringLiteral("Cannot read the backup file"));
     try {
-        return ReadBackupFileBytes(bytes, unchecked);
+        return ReadBackupFileBytes(bytes, unchecked, PlaceOf(file));
     } catch (const db::Error& refused) {
         throw refused.withDescription(
             QStringLiteral("The backup file %1 %2").arg(file, refused.description()));

@@ -8,6 +8,10 @@
 
 namespace bankdir {
 
+// Where file is (see BackupFile.h): the run of its folder's manifest, when the folder holds one,
+// and the database its name names (<database>.csv).
+BackupPlace PlaceOf(const QString& file);
+
 // Writes every row and every column of table (e.g. QWKO500001.dbo.abanking, checked by
 // CheckedBankTable), read through connection inside the caller's transaction after its lock, so
 // the rows are exactly the ones about to be replaced, to file in the
@@ -21,10 +25,11 @@ long BackUpCompanyTable(db::Connection& connection, const QString& table, const 
 // db::Error when a value cannot be read exactly.
 db::RowSet ReadCompanyRows(db::Connection& connection, const QString& table);
 
-// Writes rows, read from table by ReadCompanyRows, to file as BackUpCompanyTable does: as a new
-// file (one that is there already is never replaced), then read back whole and checked against
-// its check line and against rows. Throws db::Error when it cannot be written or does not read
-// back as rows; the file is then absent, or as it was when it was there before.
+// Writes rows, read from table by ReadCompanyRows, to file as BackUpCompanyTable does, its check
+// line naming the place of file (PlaceOf): as a new file (one that is there already is never
+// replaced), then read back whole and checked against its check line and against rows. Throws
+// db::Error when it cannot be written or does not read back as rows; the file is then absent, or as
+// it was when it was there before.
 void WriteCompanyBackup(const db::RowSet& rows, const QString& table, const QString& file);
 
 // Removes file, the backup of an attempt whose transaction the server rolled back: the rows it

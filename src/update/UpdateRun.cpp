@@ -217,11 +217,19 @@ CompanyWorkers::Work CompanyWork(ProgressWindow& window, const SourceDirectory& 
     };
 }
 
-// Removes the backups of runs before the last KeptBackupRuns(), never those of the run
-// runInProgress; an invalid setting, and a folder that cannot be removed, are reported.
-void PruneOldBackups(const QString& runInProgress) {
+// Removes each company's backups from runs before its last KeptBackupRuns(), never those of the
+// run runInProgress, whose folder is backups; an invalid setting, a run order in doubt (then
+// nothing is removed) and a folder that cannot be removed are reported.
+void PruneOldBackups(const QString& runInProgress, const RunBackupFolder& backups) {
     const KeptRunsSetting kept = KeptBackupRuns();
     if (!kept.problem.isEmpty()) MsgBox(kept.problem, vbInformation, LoadResString(kTitle));
+    if (const QString doubt = backups.orderInDoubt(); !doubt.isEmpty()) {
+        MsgBox(QStringLiteral("No old backups were removed: %1, so which runs came last is not "
+                              "certain.")
+                   .arg(doubt),
+               vbInformation, LoadResString(kTitle));
+        return;
+    }
     for (const QString& failure : PruneRunBackupFolders(BackupsFolder(), kept.runs, runInProgress))
         MsgBox(failure, vbInformation, LoadResString(kTitle));
 }
@@ -386,7 +394,7 @@ RunSummary cmdBegin_Click(ProgressWindow& shownWindow, const RunOptions& options
             window.EnableButtons(true);
             return summary;
         }
-        if (replace.backups != nullptr) PruneOldBackups(recorder->manifest().id);
+        if (replace.backups != nullptr) PruneOldBackups(recorder->manifest().id, backups);
         window.ShowProgress(100, {});
         window.EnableButtons(true);
         busy = false;

@@ -9,9 +9,18 @@
 
 namespace {
 
-using bankdir::BackupFileBytes;
-using bankdir::ReadBackupFileBytes;
 using bankdir::UncheckedBackups;
+
+// A backup of QWKO500001 in the folder of a run that names its backups.
+const bankdir::BackupPlace kPlace{{"3f2c1a9e-0b7d-4e52-9a61-5d2b8c7e4f10", "QWKO500001"}, true};
+
+QByteArray BackupFileBytes(const db::RowSet& table) {
+    return bankdir::BackupFileBytes(table, kPlace.origin);
+}
+
+db::RowSet ReadBackupFileBytes(const QByteArray& bytes, UncheckedBackups unchecked) {
+    return bankdir::ReadBackupFileBytes(bytes, unchecked, kPlace);
+}
 
 db::RowSet ThreeRows() {
     db::RowSet table;
@@ -22,9 +31,12 @@ db::RowSet ThreeRows() {
     return table;
 }
 
-QByteArray CheckLine(const QByteArray& csv, int rows) {
+// The check line of csv; origin is what follows the SHA-256 (nothing in the earlier form).
+QByteArray CheckLine(const QByteArray& csv, int rows,
+                     const QByteArray& origin = ", run " + kPlace.origin.runId.toUtf8() +
+                                                ", database QWKO500001") {
     return "#abanking-update backup: " + QByteArray::number(rows) + " rows, sha256 " +
-           QCryptographicHash::hash(csv, QCryptographicHash::Sha256).toHex() + "\r\n";
+           QCryptographicHash::hash(csv, QCryptographicHash::Sha256).toHex() + origin + "\r\n";
 }
 
 TEST(BackupFile, EndsWithTheRowCountAndTheSha256OfEverythingBefore) {
@@ -91,6 +103,79 @@ TEST(BackupFile, AFileThatIsNotWhatWasWrittenIsRefused) {
             EXPECT_NO_THROW(ReadBackupFileBytes(c.bytes, UncheckedBackups::Accept));
         else
             EXPECT_THROW(ReadBackupFileBytes(c.bytes, UncheckedBackups::Accept), db::Error);
+    }
+}
+
+// The check line ties a file to its run and database: a file renamed, or put into another run's
+// folder or a folder without a manifest, is refused. A check line of the earlier form, which
+// names neither, is taken only where the folder's run does not name its backups either.
+TEST(BackupFile, AFileIsReadOnlyWhereItsRunAndDatabaseSayItBelongs) {
+    const QByteArray csv = bankdir::WriteBackupCsv(ThreeRows());
+    const QString run = kPlace.origin.runId;
+    const QString other = "8d0e7b52-6c1f-4a3b-b9d4-2e5f0a1c3d77";
+    const QByteArray earlierForm = csv + CheckLine(csv, 3, "");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bankdir::BackupPlace place;
+        const char* refused;  // the reason, as it starts; nullptr: read
+    } cases[] = {
+        {"where it was written", BackupFileBytes(ThreeRows()), kPlace, nullptr},
+        {"renamed in letter case only",
+         BackupFileBytes(ThreeRows()),
+         {{run, "qwko500001"}, true},
+         nullptr},
+        {"renamed as another company's",
+         BackupFileBytes(ThreeRows()),
+         {{run, "QWKO500002"}, true},
+         "is not the backup of \"QWKO500002\": its check line says it is of \"QWKO500001\""},
+        {"in another run's folder",
+         BackupFileBytes(ThreeRows()),
+         {{other, "QWKO500001"}, true},
+         "was written by the run \"3f2c1a9e-0b7d-4e52-9a61-5d2b8c7e4f10\", not by the run of its "
+         "folder (\"8d0e7b52"},
+        {"in a folder without a manifest",
+         BackupFileBytes(ThreeRows()),
+         {{"", "QWKO500001"}, false},
+         "was written by the run \"3f2c1a9e-0b7d-4e52-9a61-5d2b8c7e4f10\", not by the run of its "
+         "folder (the folder holds no manifest)"},
+        {"written outside a run folder",
+         bankdir::BackupFileBytes(ThreeRows(), {"", "QWKO500001"}),
+         {{"", "QWKO500001"}, false},
+         nullptr},
+        {"written outside a run folder, found in one",
+         bankdir::BackupFileBytes(ThreeRows(), {"", "QWKO500001"}), kPlace,
+         "was written by no run, not by the run of its folder"},
+        {"the earlier form in a run folder of its time",
+         earlierForm,
+         {{run, "QWKO500001"}, false},
+         nullptr},
+        {"the earlier form outside a run folder",
+         earlierForm,
+         {{"", "QWKO500001"}, false},
+         nullptr},
+        {"the earlier form in a run folder that names its backups", earlierForm, kPlace,
+         "has a check line that names neither its run nor its database"},
+        {"a database that is no plain name", csv + CheckLine(csv, 3, ", database QWKO 1"), kPlace,
+         "is damaged: its check line is cut short or changed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bankdir::IsCompleteBackup(c.bytes, c.place), c.refused == nullptr);
+        try {
+            const db::RowSet back =
+                bankdir::ReadBackupFileBytes(c.bytes, UncheckedBackups::Refuse, c.place);
+            EXPECT_EQ(c.refused, nullptr) << "read";
+            EXPECT_EQ(back.rows, ThreeRows().rows);
+        } catch (const db::Error& error) {
+            ASSERT_NE(c.refused, nullptr) << error.description().toStdString();
+            EXPECT_TRUE(error.description().startsWith(QString::fromUtf8(c.refused)))
+                << error.description().toStdString();
+            if (!error.description().startsWith("is damaged")) {
+                EXPECT_TRUE(error.description().endsWith("nothing was changed."))
+                    << error.description().toStdString();
+            }
+        }
     }
 }
 

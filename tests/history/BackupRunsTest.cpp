@@ -4,11 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 #include "StateFolderFixture.h"
 #include "common/QStringPrinting.h"
 #include "db/Error.h"
+#include "history/BackupFile.h"
 #include "history/BackupRuns.h"
+#include "history/RunCounter.h"
 #include "history/StateFolder.h"
 #include "program/ProgramFixture.h"
 #include "startup/IniFile.h"
@@ -26,10 +29,34 @@ QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-RunManifest RunStartedAt(const QDateTime& start) {
+RunManifest RunStartedAt(const QDateTime& start, qint64 number = 0) {
     RunManifest manifest = bankdir::NewRun("unattended", "SQLHOST01", "operator");
     manifest.started = start;
+    manifest.number = number;
     return manifest;
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// A complete backup of database in runFolder, the folder of the run runId.
+void WriteCompleteBackup(const QString& runFolder, const QString& runId, const QString& database) {
+    db::RowSet table;
+    table.columns = {"ba_no", "ba_name"};
+    table.rows = {{"0040037", database}};
+    WriteBytes(runFolder + "/" + database + ".csv",
+               bankdir::BackupFileBytes(table, {runId, database}));
+}
+
+// A run folder of run in backups holding a complete backup of each of databases.
+QString MakeRunWithBackups(const QString& backups, const RunManifest& run,
+                           const QStringList& databases = {"QWKO500001"}) {
+    const QString folder = MakeRunBackupFolder(backups, run);
+    for (const QString& database : databases) WriteCompleteBackup(folder, run.id, database);
+    return folder;
 }
 
 TEST_F(StateFolderTest, ARunFolderIsNamedByItsStartNeverSharedAndCarriesItsManifest) {
@@ -60,8 +87,8 @@ TEST_F(StateFolderTest, PruningKeepsTheNewestRunsAndNothingElseIsTouched) {
     // Twelve runs, two of them in one second, made in shuffled order.
     QStringList runs;
     for (int minute = 11; minute >= 1; --minute)
-        runs << MakeRunBackupFolder(backups, RunStartedAt(kStart.addSecs(qint64{60} * minute)));
-    runs << MakeRunBackupFolder(backups, RunStartedAt(kStart.addSecs(qint64{60} * 11)));
+        runs << MakeRunWithBackups(backups, RunStartedAt(kStart.addSecs(qint64{60} * minute)));
+    runs << MakeRunWithBackups(backups, RunStartedAt(kStart.addSecs(qint64{60} * 11)));
     for (const QString& run : runs) bankdir::MakePrivateFolder(run + "/inner");
     ASSERT_TRUE(QDir(backups).mkdir("keep-me"));
     QFile other(backups + "/20200101-000000.csv");
@@ -81,7 +108,8 @@ TEST_F(StateFolderTest, PruningKeepsTheNewestRunsAndNothingElseIsTouched) {
     EXPECT_TRUE(PruneRunBackupFolders(home_.filePath("absent"), 10, {}).isEmpty());
 }
 
-// Runs are ordered by the start their manifests record, in UTC: names written in another time
+// Runs without a run number (made before runs were numbered) are ordered by the start their
+// manifests record, in UTC: names written in another time
 // zone, in the hour daylight saving time repeats, or by a clock that was ahead sort otherwise.
 // The run in progress is kept in any case and counts as one of the kept runs.
 TEST_F(StateFolderTest, PruningOrdersRunsByTheirRecordedStartAndKeepsTheRunInProgress) {
@@ -110,7 +138,7 @@ TEST_F(StateFolderTest, PruningOrdersRunsByTheirRecordedStartAndKeepsTheRunInPro
         QString inProgress;
         for (const QDateTime& start : c.starts) {
             const RunManifest run = RunStartedAt(start);
-            folders << QFileInfo(MakeRunBackupFolder(backups, run)).fileName();
+            folders << QFileInfo(MakeRunWithBackups(backups, run)).fileName();
             inProgress = run.id;
         }
         EXPECT_TRUE(PruneRunBackupFolders(backups, c.keep, inProgress).isEmpty());
@@ -138,12 +166,12 @@ TEST_F(StateFolderTest, PruningRemovesOnlyRealRunFoldersOfTheUsersOwn) {
     QStringList others{"20261213-040506", "20261213-040507", "20261213-040508"};
     const bool asRoot = ::geteuid() == 0;
     if (asRoot) {
-        const QString foreign = MakeRunBackupFolder(backups, RunStartedAt(kStart.addSecs(3)));
+        const QString foreign = MakeRunWithBackups(backups, RunStartedAt(kStart.addSecs(3)));
         ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
         others << QFileInfo(foreign).fileName();
     }
-    const QString older = MakeRunBackupFolder(backups, RunStartedAt(kStart.addSecs(4)));
-    const QString newest = MakeRunBackupFolder(backups, RunStartedAt(kStart.addDays(1)));
+    const QString older = MakeRunWithBackups(backups, RunStartedAt(kStart.addSecs(4)));
+    const QString newest = MakeRunWithBackups(backups, RunStartedAt(kStart.addDays(1)));
 
     EXPECT_TRUE(PruneRunBackupFolders(backups, 1, {}).isEmpty());
 
@@ -153,6 +181,144 @@ TEST_F(StateFolderTest, PruningRemovesOnlyRealRunFoldersOfTheUsersOwn) {
     EXPECT_EQ(Entries(backups), others);
     EXPECT_TRUE(QFileInfo(archived + "/manifest.json").isFile());
     if (!asRoot) GTEST_SKIP() << "the case of another user's folder needs root";
+}
+
+// Each company keeps its complete backups from its last runs, in the order of the run numbers;
+// a folder without a complete backup never counts and goes.
+TEST_F(StateFolderTest, PruningKeepsEachCompanysCompleteBackupsOfItsLastRuns) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const struct Run {
+        qint64 number;  // 0: made before runs were numbered
+        QDateTime started;
+        QStringList complete;  // databases with a complete backup
+        QStringList damaged;   // databases whose backup no longer matches its check line
+    } yearAhead{0, now.addYears(1), {"A"}, {}},
+        forged{0, QDateTime(QDate(9999, 12, 31), QTime(23, 59), Qt::UTC), {}, {}};
+    const struct {
+        const char* name;
+        std::vector<Run> runs;  // the last one is the run in progress
+        int keep;
+        std::vector<int> kept;  // indexes into runs
+    } cases[] = {
+        {"runs whose backups failed never count",
+         {{1, now, {"A"}, {}}, {2, now, {}, {}}, {3, now, {}, {}}},
+         2,
+         {0, 2}},
+        {"a damaged backup never counts",
+         {{1, now, {"A"}, {}}, {2, now, {}, {"A"}}, {3, now, {"A"}, {}}},
+         2,
+         {0, 2}},
+        {"each company keeps its own last runs",
+         {{1, now, {"A", "B"}, {}}, {2, now, {"A"}, {}}, {3, now, {"A"}, {}}, {4, now, {"A"}, {}}},
+         2,
+         {0, 2, 3}},
+        {"a company's newest complete backup stays, however old",
+         {{1, now, {"B"}, {}}, {2, now, {"A"}, {}}, {3, now, {"A"}, {}}},
+         1,
+         {0, 2}},
+        {"letter case does not make another company",
+         {{1, now, {"qwko500001"}, {}}, {2, now, {"QWKO500001"}, {}}, {3, now, {"QWKO500001"}, {}}},
+         2,
+         {1, 2}},
+        {"numbers, not starts, order the runs",
+         {{1, now.addDays(2), {"A"}, {}}, {2, now.addDays(1), {"A"}, {}}, {3, now, {"A"}, {}}},
+         2,
+         {1, 2}},
+        {"a run dated ahead without a number comes before numbered runs",
+         {yearAhead, {1, now, {"A"}, {}}, {2, now, {"A"}, {}}},
+         2,
+         {1, 2}},
+        {"a forged year-9999 folder without a backup goes", {forged, {1, now, {"A"}, {}}}, 2, {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString backups = home_.filePath(c.name);
+        QStringList folders;
+        QString inProgress;
+        for (const Run& run : c.runs) {
+            const RunManifest manifest = RunStartedAt(run.started, run.number);
+            const QString folder = MakeRunWithBackups(backups, manifest, run.complete);
+            for (const QString& database : run.damaged) {
+                WriteCompleteBackup(folder, manifest.id, database);
+                QFile file(folder + "/" + database + ".csv");
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                file.seek(1);
+                file.write("X");
+            }
+            folders << QFileInfo(folder).fileName();
+            inProgress = manifest.id;
+        }
+        EXPECT_TRUE(PruneRunBackupFolders(backups, c.keep, inProgress).isEmpty());
+        QStringList expected;
+        for (const int index : c.kept) expected << folders[index];
+        expected.sort();
+        EXPECT_EQ(Entries(backups), expected);
+    }
+}
+
+// The run counter hands out numbers above every number used, and says when the order of the
+// runs is in doubt: a counter that is damaged, missing while numbered runs exist, or behind them.
+TEST_F(StateFolderTest, TheRunCounterOnlyGrowsAndADamagedOneIsADoubt) {
+    const struct {
+        const char* name;
+        std::optional<QByteArray> counter;  // nothing: no counter file
+        std::vector<qint64> recorded;       // run numbers of the run folders' manifests
+        qint64 number;
+        bool doubt;
+    } cases[] = {
+        {"the first numbered run", std::nullopt, {}, 1, false},
+        {"after earlier-format runs", std::nullopt, {0, 0}, 1, false},
+        {"the counter's next", "7\n", {5, 7}, 8, false},
+        {"the counter ahead of the folders", "9\n", {5}, 10, false},
+        {"the counter lost", std::nullopt, {5, 7}, 8, true},
+        {"the counter behind the folders", "3\n", {5, 7}, 8, true},
+        {"the counter empty", "", {4}, 5, true},
+        {"the counter not a number", "seven\n", {}, 1, true},
+        {"the counter negative", "-4\n", {2}, 3, true},
+        {"the counter past the largest number", "99999999999999999999\n", {2}, 3, true},
+        {"the numbers used up", "9007199254740991\n", {}, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString backups = home_.filePath(c.name);
+        bankdir::MakePrivateFolder(backups);
+        for (const qint64 number : c.recorded)
+            MakeRunWithBackups(backups, RunStartedAt(kStart, number));
+        const QString counter = backups + "/run-number";
+        if (c.counter) WriteBytes(counter, *c.counter);
+
+        const bankdir::TakenRunNumber taken = bankdir::TakeRunNumber(backups);
+
+        EXPECT_EQ(taken.number, c.number);
+        EXPECT_EQ(!taken.doubt.isEmpty(), c.doubt) << taken.doubt.toStdString();
+        if (c.number > 0) {
+            EXPECT_EQ(QFileInfo(counter).size(), QByteArray::number(c.number).size() + 1);
+            EXPECT_EQ(PermissionBits(counter), 0600u);
+            // The next run follows without a doubt.
+            const bankdir::TakenRunNumber next = bankdir::TakeRunNumber(backups);
+            EXPECT_EQ(next.number, c.number + 1);
+            EXPECT_TRUE(next.doubt.isEmpty()) << next.doubt.toStdString();
+        }
+    }
+}
+
+// A counter that is a link is a doubt and is replaced, never written through.
+TEST_F(StateFolderTest, ARunCounterThatIsALinkIsReplacedNotFollowed) {
+    const QString backups = home_.filePath("backups");
+    bankdir::MakePrivateFolder(backups);
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("target");
+    WriteBytes(target, "41\n");
+    ASSERT_TRUE(QFile::link(target, backups + "/run-number"));
+
+    const bankdir::TakenRunNumber taken = bankdir::TakeRunNumber(backups);
+
+    EXPECT_EQ(taken.number, 1);
+    EXPECT_FALSE(taken.doubt.isEmpty());
+    EXPECT_FALSE(QFileInfo(backups + "/run-number").isSymLink());
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "41\n");
 }
 
 TEST_F(StateFolderTest, TheNumberOfKeptRunsComesFromServerIni) {

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -94,6 +97,56 @@ TEST_F(StateFolderTest, TheRunsAreListedNewestFirstWithWhetherTheyCanBeRestored)
               "abanking-update --restore 20261212-100000\n"
               "2025-01-01 12:00:00  earlier version  no source  1 backup, not in the run log  "
               "restore: abanking-update --restore 20250101-120000 --force\n");
+}
+
+// Each folder is listed once and names itself in its restore command: a run whose manifest was
+// deleted is one line (not also an earlier version's folder), two folders of one run id say so,
+// a folder name that is not UTF-8 is shown escaped, and names and sources read from files are
+// escaped too. A start in the future is warned of.
+TEST_F(StateFolderTest, EachFolderIsListedOnceUnderItsOwnNameAndStrangeNamesEscaped) {
+    const QString backups = bankdir::BackupsFolder();
+    // A run whose folder lost its manifest.
+    const RunManifest lost = RunOf("unattended", At(13, 4), kFileSource);
+    const QString lostFolder = bankdir::MakeRunBackupFolder(backups, lost);
+    Log(lost, "QWKO500001", "replaced", lostFolder);
+    ASSERT_TRUE(QFile::remove(lostFolder + "/manifest.json"));
+    // A run whose folder was copied beside it.
+    const RunManifest copied = RunOf("window", At(13, 5), kFileSource);
+    const QString copiedFolder = bankdir::MakeRunBackupFolder(backups, copied);
+    Log(copied, "QWKO500001", "replaced", copiedFolder);
+    ASSERT_TRUE(QDir().mkpath(backups + "/copy"));
+    for (const QString name : {"manifest.json", "QWKO500001.csv"})
+        ASSERT_TRUE(QFile::copy(copiedFolder + "/" + name, backups + "/copy/" + name));
+    // A folder whose name is not UTF-8, and a run whose source name holds an escape sequence.
+    const QByteArray notUtf8 = QFile::encodeName(backups) + "/2026\xff\x1b[2J-1";
+    ASSERT_EQ(::mkdir(notUtf8.constData(), 0700), 0);
+    const RunManifest strange =
+        RunOf("unattended\n", At(13, 6), {{"file", "/tmp/ABANKING\x1b[2J.mdb"}});
+    Log(strange, "QWKO500001", "replaced", bankdir::MakeRunBackupFolder(backups, strange));
+    // A run whose clock was a year ahead.
+    const RunManifest ahead = RunOf("unattended", At(13, 7).addYears(1), {});
+    Log(ahead, "QWKO500001", "replaced", bankdir::MakeRunBackupFolder(backups, ahead));
+
+    EXPECT_EQ(
+        bankdir::RunListText(),
+        "2027-12-13 07:00:00  unattended  no source  1 company: 1 replaced  restore: "
+        "abanking-update --restore 20271213-070000  warning: its start is in the future; the "
+        "clock was ahead when it ran\n"
+        "2026-12-13 06:00:00  \"unattended\\u{a}\"  \"ABANKING\\u{1b}[2J.mdb\"  1 company: 1 "
+        "replaced  restore: abanking-update --restore 20261213-060000\n"
+        "2026-12-13 05:00:00  window  ABANKING.mdb sha256:e6015032  1 company: 1 replaced  "
+        "restore: abanking-update --restore 20261213-050000  shares its run id with the folder "
+        "copy\n"
+        "2026-12-13 05:00:00  window  ABANKING.mdb sha256:e6015032  1 company: 1 replaced  "
+        "restore: abanking-update --restore copy  shares its run id with the folder "
+        "20261213-050000\n"
+        "2026-12-13 04:00:00  unattended  ABANKING.mdb sha256:e6015032  1 company: 1 replaced  "
+        "no restore: its folder 20261213-040000 has lost its manifest.json, so its backups "
+        "cannot be tied to their run\n"
+        "unknown start  unknown run  no restore: the folder \"2026\\x{ff}\\u{1b}[2J-1\" has a "
+        "name that is not UTF-8; rename it to restore it\n");
+    // Qt cannot name the folder to remove it with the rest.
+    ::rmdir(notUtf8.constData());
 }
 
 TEST_F(StateFolderTest, AnEmptyStateFolderHasNoRunsAndAnUntrustedOneIsRefused) {

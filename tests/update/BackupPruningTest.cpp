@@ -1,22 +1,35 @@
 // Pruning after a run: which run folders go, and what is never touched.
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <csignal>
+#include <functional>
+#include <optional>
 
 #include "UpdateFixture.h"
 #include "common/QStringPrinting.h"
+#include "history/BackupFile.h"
 #include "history/BackupRuns.h"
 #include "support/TestServer.h"
 
 namespace updatetest {
 namespace {
 
-// A run folder made by an earlier run that started at start, holding one backup.
-QString MakeEarlierRun(const QString& backups, const QDateTime& start) {
+// A run folder made by an earlier run that started at start, holding a complete backup of
+// database.
+QString MakeEarlierRun(const QString& backups, const QDateTime& start,
+                       const QString& database = "QWKO50B0000", qint64 number = 0) {
     bankdir::RunManifest manifest = bankdir::NewRun("unattended", "SQLHOST01", "operator");
     manifest.started = start;
+    manifest.number = number;
     const QString folder = bankdir::MakeRunBackupFolder(backups, manifest);
-    WriteFile(folder + "/QWKO50B0000.csv", "\"ba_no\"\r\n");
+    db::RowSet rows;
+    rows.columns = {"ba_no"};
+    WriteFile(folder + "/" + database + ".csv",
+              bankdir::BackupFileBytes(rows, {manifest.id, database}));
     return folder;
 }
 
@@ -73,7 +86,8 @@ TEST_F(UpdateTest, ARunNeverPrunesItsOwnBackups) {
         QDir(stateFolder()).removeRecursively();
         SetKeptRuns(programFolder_, c.keep);
         QStringList earlier;
-        for (const QDateTime& start : c.earlierStarts) earlier << MakeEarlierRun(backups, start);
+        for (const QDateTime& start : c.earlierStarts)
+            earlier << MakeEarlierRun(backups, start, "QWKO50B0001");
 
         ASSERT_TRUE(run({.unattended = true}).completed);
 
@@ -83,7 +97,7 @@ TEST_F(UpdateTest, ARunNeverPrunesItsOwnBackups) {
         QStringList expected{QFileInfo(backup).dir().dirName()};
         for (const int index : c.keptEarlier)
             expected << QFileInfo(earlier[static_cast<qsizetype>(index)]).fileName();
-        QStringList left = Entries(backups);
+        QStringList left = RunFolderNames(backups);
         left.sort();
         expected.sort();
         EXPECT_EQ(left, expected);
@@ -109,7 +123,8 @@ TEST_F(UpdateTest, PruningLeavesLinksAndForeignFoldersAlone) {
     ASSERT_TRUE(QDir(backups).mkpath("20190104-000000/keep"));
     QStringList ordinary;
     for (int day = 1; day <= 10; ++day)
-        ordinary << MakeEarlierRun(backups, QDateTime(QDate(2020, 1, day), QTime(12, 0)));
+        ordinary << MakeEarlierRun(backups, QDateTime(QDate(2020, 1, day), QTime(12, 0)),
+                                   "QWKO50B0002");
 
     ASSERT_TRUE(run({.unattended = true}).completed);
 
@@ -136,7 +151,7 @@ TEST_F(UpdateTest, AnInvalidKeepBackupRunsIsReportedOnceAndTheDefaultIsUsed) {
         QDir(stateFolder()).removeRecursively();
         SetKeptRuns(programFolder_, value);
         for (int day = 1; day <= 12; ++day)
-            MakeEarlierRun(backups, QDateTime(QDate(2020, 1, day), QTime(12, 0)));
+            MakeEarlierRun(backups, QDateTime(QDate(2020, 1, day), QTime(12, 0)), "QWKO50B0003");
         boxes_.shown.clear();
 
         ASSERT_TRUE(run().completed);
@@ -146,7 +161,126 @@ TEST_F(UpdateTest, AnInvalidKeepBackupRunsIsReportedOnceAndTheDefaultIsUsed) {
         EXPECT_TRUE(named[0].contains(QString::fromLatin1(value).toUpper()))
             << named[0].toStdString();
         EXPECT_TRUE(named[0].contains("10")) << named[0].toStdString();
-        EXPECT_EQ(Entries(backups).size(), 10);
+        EXPECT_EQ(RunFolderNames(backups).size(), 10);
+    }
+}
+
+// A run of the test whose process may write no file larger than 64 KB.
+bankdir::RunSummary RunWithSmallFileSizeLimit(const std::function<bankdir::RunSummary()>& run) {
+    rlimit saved{};
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = rlim_t{64} * 1024;
+    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bankdir::RunSummary summary = run();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+    return summary;
+}
+
+// Moves the start the manifest of runFolder records by seconds, as a clock that was that far
+// off would have written it.
+void ShiftRecordedStart(const QString& runFolder, qint64 seconds) {
+    const QString path = runFolder + "/manifest.json";
+    QJsonObject manifest = QJsonDocument::fromJson(ReadFile(path)).object();
+    const QDateTime started =
+        QDateTime::fromString(manifest["run_started"].toString(), Qt::ISODateWithMs);
+    manifest["run_started"] = started.addSecs(seconds).toString(Qt::ISODateWithMs);
+    WriteFile(path, QJsonDocument(manifest).toJson(QJsonDocument::Compact) + "\n");
+}
+
+// Runs whose backups could not be written leave folders holding only their manifest: they never
+// count toward KeepBackupRuns, so the company's last good backup stays.
+TEST_F(UpdateTest, RunsWhoseBackupsFailedNeverPruneTheLastGoodBackup) {
+    useSourceFile("ABANKING.mdb");
+    makeCompany("QWKO50B0004", OldRows());
+    setCompanies({{"T", "B0004"}});
+    SetKeptRuns(programFolder_, "2");
+    ASSERT_TRUE(run({.unattended = true}).completed);
+    const QString good = ThisRunsBackup(stateFolder());
+    ASSERT_TRUE(QFileInfo(good).isFile());
+
+    // The company now holds the whole directory, whose backup is larger than the limit.
+    for (int failing = 1; failing <= 2; ++failing) {
+        SCOPED_TRACE(failing);
+        const bankdir::RunSummary summary =
+            RunWithSmallFileSizeLimit([&] { return run({.unattended = true}); });
+        ASSERT_EQ(summary.companies.size(), 1u);
+        EXPECT_EQ(summary.companies[0].outcome, bankdir::CompanyResult::Outcome::Failed);
+    }
+
+    EXPECT_TRUE(QFileInfo(good).isFile()) << good.toStdString();
+    QString printed;
+    EXPECT_EQ(Restore(QFileInfo(good).dir().dirName(), std::nullopt, &printed), 0)
+        << printed.toStdString();
+    EXPECT_EQ(testsupport::abankingRows("QWKO50B0004"), OldRows());
+}
+
+// A run whose clock was a year ahead, then two real runs, with KeepBackupRuns=2: runs are ordered
+// by their run numbers, so the future-dated one goes and the real previous run stays. A folder
+// dated in the year 9999 that holds no backup is not kept either.
+TEST_F(UpdateTest, AClockThatWasAheadNeverOutranksLaterRuns) {
+    useSourceFile("ABANKING_numeric.mdb");
+    makeCompany("QWKO50B0005", OldRows());
+    setCompanies({{"T", "B0005"}});
+    SetKeptRuns(programFolder_, "2");
+    const QString backups = QDir(stateFolder()).filePath("backups");
+    QStringList runFolders;
+    for (int run = 1; run <= 3; ++run) {
+        ASSERT_TRUE(this->run({.unattended = true}).completed);
+        runFolders << QFileInfo(ThisRunsBackup(stateFolder())).path();
+        if (run == 1) {
+            ShiftRecordedStart(runFolders[0], qint64{365} * 24 * 3600);
+            bankdir::RunManifest forged = bankdir::NewRun("unattended", "SQLHOST01", "operator");
+            forged.started = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+            runFolders << bankdir::MakeRunBackupFolder(backups, forged);
+        }
+    }
+
+    QStringList expected{QFileInfo(runFolders[2]).fileName(), QFileInfo(runFolders[3]).fileName()};
+    expected.sort();
+    QStringList left = RunFolderNames(backups);
+    left.sort();
+    EXPECT_EQ(left, expected);
+}
+
+// A run counter that is damaged or lost while numbered run folders exist leaves the order of the
+// runs in doubt: the run takes a number above every one used, says why, and removes nothing;
+// the next run, whose counter is sound again, prunes.
+TEST_F(UpdateTest, ACounterInDoubtPrunesNothing) {
+    useSourceFile("ABANKING_numeric.mdb");
+    makeCompany("QWKO50B0006", OldRows());
+    setCompanies({{"T", "B0006"}});
+    const QString backups = QDir(stateFolder()).filePath("backups");
+    const struct {
+        const char* name;
+        std::optional<QByteArray> counter;  // nothing: no counter file
+    } cases[] = {
+        {"damaged", QByteArray("\x00\x00\x00")}, {"lost", std::nullopt}, {"behind", "1\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(stateFolder()).removeRecursively();
+        SetKeptRuns(programFolder_, "1");
+        const QDateTime now = QDateTime::currentDateTime();
+        QStringList earlier;
+        for (const qint64 number : {5, 6})
+            earlier << MakeEarlierRun(backups, now.addSecs(number - 10), "QWKO50B0006", number);
+        if (c.counter) WriteFile(backups + "/run-number", *c.counter);
+        boxes_.shown.clear();
+
+        ASSERT_TRUE(run({.unattended = true}).completed);
+
+        const QStringList doubts = boxes_.texts().filter("No old backups were removed");
+        ASSERT_EQ(doubts.size(), 1) << boxes_.texts().join('\n').toStdString();
+        EXPECT_TRUE(doubts[0].contains(backups + "/run-number")) << doubts[0].toStdString();
+        for (const QString& folder : earlier) EXPECT_TRUE(QFileInfo(folder).isDir());
+        EXPECT_EQ(ReadFile(backups + "/run-number"), "7\n");
+
+        ASSERT_TRUE(run({.unattended = true}).completed);
+
+        const QString lastRun = QFileInfo(ThisRunsBackup(stateFolder())).dir().dirName();
+        EXPECT_EQ(RunFolderNames(backups), QStringList{lastRun});
     }
 }
 

@@ -168,7 +168,7 @@ TEST_F(CompanyBackupTest, ABackupThatCannotBeUsedChangesNothing) {
         testsupport::runSql(kDatabase, "ALTER TABLE dbo.abanking DROP COLUMN IF EXISTS at_new;");
         if (!c.setUp.isEmpty()) testsupport::runSql(kDatabase, c.setUp);
         const QString expected = testsupport::writeCsv(queryRows(kDatabase, kAllRows));
-        const QString file = folder_.filePath(QStringLiteral("case.csv"));
+        const QString file = folder_.filePath(kDatabase + ".csv");
         QFile::remove(file);
         if (!c.text.isEmpty()) {
             QFile out(file);

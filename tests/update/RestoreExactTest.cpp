@@ -149,7 +149,8 @@ TEST(RestoreExact, TextIsNeverWrittenIntoABinaryColumn) {
          testsupport::CsvTable{{"1", "\\x00ff10"}, {"2", "\\x"}, {"3", std::nullopt}}},
         {"text that is no hex", header + "\"1\",\"00FF1\"\r\n", bankdir::UncheckedBackups::Accept,
          std::nullopt},
-        {"hex text in a checked file", bankdir::BackupFileBytes(TextInBinaryColumn()),
+        {"hex text in a checked file",
+         bankdir::BackupFileBytes(TextInBinaryColumn(), {{}, database}),
          bankdir::UncheckedBackups::Refuse, std::nullopt},
     };
     for (const auto& c : cases) {

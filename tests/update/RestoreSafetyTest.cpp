@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 #include "UpdateFixture.h"
 #include "common/QStringPrinting.h"
+#include "history/BackupRuns.h"
 #include "history/RunList.h"
 #include "support/TestServer.h"
 
@@ -293,6 +295,63 @@ TEST_F(RestoreSafetyTest, TwoBackupsOfOneDatabaseAreRefused) {
                               "changed."});
         EXPECT_EQ(abankingRows("QWKO50B0014"), current14);
         EXPECT_EQ(abankingRows("QWKO50B0015"), current15);
+    }
+}
+
+// Each backup's check line names its run and database: a backup renamed as another company's,
+// put into another run's folder or into a folder without a manifest is refused and changes
+// nothing, with --force too; a copy of its whole run folder restores.
+TEST_F(RestoreSafetyTest, ABackupRestoresOnlyFromItsRunAndAsItsDatabase) {
+    const QString runFolder = BackedUpRun({"QWKO50B0016", "QWKO50B0017"});
+    const QString backups = QDir(stateFolder()).filePath("backups");
+    const struct {
+        const char* name;
+        std::function<QString()> folder;  // makes the folder to restore from
+        const char* database;
+        const char* refused;  // in the company's failure line; nullptr: restored
+    } cases[] = {
+        {"renamed as another company's",
+         [&] {
+             const QString folder = CopyOfRun(runFolder, "renamed");
+             QFile::remove(folder + "/QWKO50B0017.csv");
+             EXPECT_TRUE(QFile::copy(folder + "/QWKO50B0016.csv", folder + "/QWKO50B0017.csv"));
+             return folder;
+         },
+         "QWKO50B0017", "is not the backup of \"QWKO50B0017\""},
+        {"put into another run's folder",
+         [&] {
+             const QString folder = bankdir::MakeRunBackupFolder(
+                 backups, bankdir::NewRun("unattended", "SQLHOST01", "operator"));
+             EXPECT_TRUE(QFile::copy(runFolder + "/QWKO50B0016.csv", folder + "/QWKO50B0016.csv"));
+             return folder;
+         },
+         "QWKO50B0016", "was written by the run"},
+        {"in a folder without a manifest",
+         [&] {
+             const QString folder = CopyOfRun(runFolder, "no manifest");
+             QFile::remove(folder + "/manifest.json");
+             return folder;
+         },
+         "QWKO50B0016", "(the folder holds no manifest)"},
+        {"a copy of its whole run folder", [&] { return CopyOfRun(runFolder, "whole"); },
+         "QWKO50B0016", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = c.folder();
+        testsupport::runSql(c.database, "DELETE FROM dbo.abanking;");
+        for (const bool force : {false, true}) {
+            QString printed;
+            const int status = Restore(folder, QString(c.database), &printed, force);
+            if (c.refused == nullptr) {
+                EXPECT_EQ(status, 0) << printed.toStdString();
+                EXPECT_EQ(abankingRows(c.database), OldRows());
+                break;
+            }
+            EXPECT_EQ(status, 1);
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(c.refused))) << printed.toStdString();
+            EXPECT_TRUE(abankingRows(c.database).empty());
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "UpdateFixture.h"
+#include "history/BackupFile.h"
 #include "history/BackupRuns.h"
 #include "history/TableBackup.h"
 #include "startup/MessageTexts.h"
@@ -47,7 +48,7 @@ TEST_F(UpdateTest, BackupsHoldTheReplacedRowsAndARestoreBringsEveryCompanyBack) 
     ASSERT_EQ(testsupport::abankingRows("QWKO50H0002").size(), 4000u);
 
     const QString backups = QDir(stateFolder()).filePath("backups");
-    const QStringList runs = Entries(backups);
+    const QStringList runs = RunFolderNames(backups);
     ASSERT_EQ(runs.size(), 1);
     const QString runFolder = QDir(backups).filePath(runs[0]);
     EXPECT_EQ(Entries(runFolder),
@@ -94,7 +95,7 @@ TEST_F(UpdateTest, BackupsHoldTheReplacedRowsAndARestoreBringsEveryCompanyBack) 
     EXPECT_EQ(after[3]["rows_before"], 4000);
     EXPECT_EQ(after[3]["rows_after"], 2);
     // The restore kept the directories it replaced, in a run folder of its own.
-    EXPECT_EQ(Entries(backups).size(), 2);
+    EXPECT_EQ(RunFolderNames(backups).size(), 2);
 }
 
 TEST_F(UpdateTest, ADamagedBackupRestoresNothingAndOneCompanyCanBeRestoredAlone) {
@@ -246,10 +247,14 @@ TEST_F(UpdateTest, WithoutBackupsTheRunIsStillLoggedAndPruningKeepsTheLastRuns) 
     for (int day = 1; day <= 12; ++day) {
         bankdir::RunManifest earlier = bankdir::NewRun("window", "SQLHOST01", "operator");
         earlier.started = QDateTime(QDate(2026, 1, day), QTime(12, 0));
-        bankdir::MakeRunBackupFolder(backups, earlier);
+        const QString folder = bankdir::MakeRunBackupFolder(backups, earlier);
+        db::RowSet rows;
+        rows.columns = {"ba_no"};
+        WriteFile(folder + "/QWKO50H0009.csv",
+                  bankdir::BackupFileBytes(rows, {earlier.id, "QWKO50H0009"}));
     }
     ASSERT_TRUE(run().completed);
-    const QStringList left = Entries(backups);
+    const QStringList left = RunFolderNames(backups);
     ASSERT_EQ(left.size(), 10);
     EXPECT_EQ(left.first(), "20260104-120000");
     EXPECT_TRUE(QFile::exists(backups + "/" + left.last() + "/QWKO50H0009.csv"));

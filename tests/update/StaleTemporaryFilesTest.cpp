@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "UpdateFixture.h"
+#include "history/BackupFile.h"
 #include "history/BackupRuns.h"
 #include "support/TestServer.h"
 
@@ -15,8 +16,8 @@ TEST_F(UpdateTest, TheNextRunRemovesItsOwnStaleTemporaryFilesOnly) {
     makeCompany("QWKO50M0001", OldRows());
     setCompanies({{"T", "M0001"}});
     const QString backups = QDir(stateFolder()).filePath("backups");
-    const QString killed = bankdir::MakeRunBackupFolder(
-        backups, bankdir::NewRun("unattended", "SQLHOST01", "operator"));
+    const bankdir::RunManifest killedRun = bankdir::NewRun("unattended", "SQLHOST01", "operator");
+    const QString killed = bankdir::MakeRunBackupFolder(backups, killedRun);
     QTemporaryDir elsewhere;
     const struct {
         const char* name;
@@ -25,6 +26,9 @@ TEST_F(UpdateTest, TheNextRunRemovesItsOwnStaleTemporaryFilesOnly) {
     } files[] = {
         {"a backup's temporary file", killed + "/QWKO50M0003.csv.tmp-Ab3xYz", true},
         {"a manifest's temporary file", killed + "/manifest.json.tmp-q1W2e3", true},
+        {"the run counter's temporary file", backups + "/run-number.tmp-Zx9Yw8", true},
+        {"a backup's name directly in the backups folder", backups + "/QWKO50M0003.csv.tmp-Ab3xYz",
+         false},
         {"a finished backup", killed + "/QWKO50M0002.csv", false},
         {"a name of another program", killed + "/notes.txt.tmp-Ab3xYz", false},
         {"another suffix length", killed + "/QWKO50M0003.csv.tmp-Ab3", false},
@@ -32,6 +36,11 @@ TEST_F(UpdateTest, TheNextRunRemovesItsOwnStaleTemporaryFilesOnly) {
          false},
     };
     for (const auto& file : files) WriteFile(file.path, "\"ba_no\"\r\n");
+    // The finished backup is whole, so that its folder is kept.
+    db::RowSet finished;
+    finished.columns = {"ba_no"};
+    WriteFile(killed + "/QWKO50M0002.csv",
+              bankdir::BackupFileBytes(finished, {killedRun.id, "QWKO50M0002"}));
     // Links are never followed, whether to a file or to a folder.
     ASSERT_TRUE(QFile::link(elsewhere.filePath("QWKO50M0003.csv.tmp-Ab3xYz"),
                             killed + "/QWKO50M0004.csv.tmp-Ab3xYz"));

@@ -10,6 +10,7 @@
 #include <QTextStream>
 #include <stdexcept>
 
+#include "history/RunCounter.h"
 #include "startup/Globals.h"
 #include "startup/IniFile.h"
 #include "support/TestServer.h"
@@ -114,6 +115,12 @@ QString PrintedLines(const bankdir::RunSummary& summary) {
 QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+QStringList RunFolderNames(const QString& backups) {
+    QStringList names = Entries(backups);
+    names.removeAll(bankdir::kRunCounterFile);
+    return names;
 }
 
 std::vector<QJsonObject> LogLines(const QString& stateFolder) {

@@ -57,6 +57,8 @@ QString PrintedLines(const bankdir::RunSummary& summary);
 
 // The names in folder, links and hidden files included, in name order.
 QStringList Entries(const QString& folder);
+// The run folders of the backups folder backups: its entries but the run counter.
+QStringList RunFolderNames(const QString& backups);
 // The lines of <stateFolder>/runs.log, one JSON object each.
 std::vector<QJsonObject> LogLines(const QString& stateFolder);
 // Runs a restore of runFolder (every company, or only company); returns its exit status and sets
