@@ -114,7 +114,7 @@ QString CompaniesText(const ListedRun& run) {
 }
 
 QString RestoreText(const ListedRun& run) {
-    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    static const QRegularExpression plainName(QStringLiteral("\\A[A-Za-z0-9._-]+\\z"));
     if (!run.unreadableName.isEmpty())
         return QStringLiteral(
                    "no restore: the folder %1 has a name that is not UTF-8; rename it "

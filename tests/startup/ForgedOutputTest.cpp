@@ -98,15 +98,17 @@ TEST_F(ForgedOutputTest, RunFolderNamesCannotForgeRunLinesOrCommands) {
         return std::count_if(lines.begin(), lines.end(),
                              [&part](const QString& line) { return line.contains(part); });
     };
-    EXPECT_EQ(listed("restore: abanking-update --restore '20261213-040508; touch PWNED #'"), 1)
+    // The program names its run folders plainly; any other name gets no command to paste.
+    EXPECT_EQ(listed("--restore"), 0) << testing::PrintToString(finished);
+    EXPECT_EQ(listed(R"(the folder name "20261213-040508; touch PWNED #" is not a plain name)"), 1)
         << testing::PrintToString(finished);
-    EXPECT_EQ(listed(R"(the run folder's name "20261213-040506\u{a}" cannot be typed)"), 1)
+    EXPECT_EQ(listed(R"(the folder name "20261213-040506\u{a}" is not a plain name)"), 1)
         << testing::PrintToString(finished);
-    EXPECT_EQ(listed(R"(the run folder's name "20261213-040507\u{a}2026-12-14 05:00:00  )"
-                     R"(unattended  ABANKING.mdb" cannot be typed)"),
+    EXPECT_EQ(listed(R"(the folder name "20261213-040507\u{a}2026-12-14 05:00:00  )"
+                     R"(unattended  ABANKING.mdb" is not a plain name)"),
               1)
         << testing::PrintToString(finished);
-    EXPECT_EQ(listed(R"(unattended\u{1b}[2J  backups of y\u{2028}z  1 backup)"), 1)
+    EXPECT_EQ(listed(R"("unattended\u{1b}[2J"  "backups of y\u{2028}z"  1 backup)"), 1)
         << testing::PrintToString(finished);
 }
 
