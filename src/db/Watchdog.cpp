@@ -16,8 +16,11 @@ constexpr auto kRepeat = std::chrono::milliseconds(100);
 // The one thread of the process that runs the actions of expired watches.
 class Watchdog {
   public:
+    // Never destroyed: connections held by the program's variables are closed at exit, after
+    // every function-local static made later than they were is gone, and their close is watched
+    // too. The thread ends with the process.
     static Watchdog& instance() {
-        static Watchdog watchdog;
+        static Watchdog& watchdog = *new Watchdog;  // NOLINT(cppcoreguidelines-owning-memory)
         return watchdog;
     }
 
@@ -46,14 +49,7 @@ class Watchdog {
         wake_.notify_one();
     }
 
-    ~Watchdog() {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_one();
-        thread_.join();
-    }
+    ~Watchdog() = delete;
     Watchdog(const Watchdog&) = delete;
     Watchdog& operator=(const Watchdog&) = delete;
 
@@ -68,7 +64,7 @@ class Watchdog {
 
     void run() {
         std::unique_lock lock(mutex_);
-        while (!stopping_) {
+        for (;;) {
             auto next = Clock::time_point::max();
             for (const auto& [id, entry] : watches_) next = std::min(next, entry.next);
             if (next == Clock::time_point::max())
@@ -89,7 +85,6 @@ class Watchdog {
     std::condition_variable wake_;
     std::map<std::uint64_t, Entry> watches_;
     std::uint64_t lastId_ = 0;
-    bool stopping_ = false;
     std::thread thread_;  // last: starts once the members above exist
 };
 
