@@ -70,6 +70,42 @@ TEST_F(InstalledPackageTest, SettingsAreInstalledForTheProgramsGroupAndPurgedWit
     EXPECT_NE(root_->packageStatus(), "install ok installed");
 }
 
+// Packages before 5.1 shipped the settings as dpkg conffiles: after the upgrade dpkg lists none
+// (not even as obsolete), the administrator's edited file is kept, an unedited one follows the
+// defaults, and both are protected as the package protects them.
+TEST(ConffileUpgrade, TheOldConffilesAreForgottenAndEditedSettingsKept) {
+    if (!ScratchRoot::possible()) GTEST_SKIP() << "dpkg --root needs root";
+    QTemporaryDir work;
+    const QString old = packagetest::ConffileEra(kPackage, work.path());
+    const ScratchRoot root;
+    const Finished installed = root.dpkg({"--install", old});
+    ASSERT_EQ(installed.status, 0) << testing::PrintToString(installed);
+    const QString serverIni = root.path("/etc/abanking-update/Server.ini");
+    QFile edited(serverIni);
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    edited.write("ServerName=SQLHOST01\r\n");
+    edited.close();
+
+    const Finished upgraded = root.dpkg({"--install", kPackage});
+    ASSERT_EQ(upgraded.status, 0) << testing::PrintToString(upgraded);
+    const Finished conffiles =
+        testsupport::runProgram("dpkg-query", {"--admindir=" + root.path("/var/lib/dpkg"), "--show",
+                                               "--showformat=${Conffiles}", "abanking-update"});
+    EXPECT_EQ(conffiles.out.trimmed(), "") << testing::PrintToString(conffiles);
+    EXPECT_EQ(contentOf(serverIni), "ServerName=SQLHOST01\r\n");
+    EXPECT_EQ(contentOf(root.path("/etc/abanking-update/logins.ini")),
+              contentOf(root.path("/usr/share/abanking-update/logins.ini")));
+    for (const char* name : {"Server.ini", "logins.ini"}) {
+        struct stat status {};
+        const QString path = root.path(QStringLiteral("/etc/abanking-update/") + name);
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << name;
+        EXPECT_EQ(status.st_mode & 07777, 0640u) << name;
+        EXPECT_EQ(status.st_gid, root.programGroup()) << name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(serverIni + ".dpkg-bak"));
+    EXPECT_FALSE(QFileInfo::exists(serverIni + ".dpkg-backup"));
+}
+
 // With no driver registered as "SQL Server", the package registers FreeTDS under that name and
 // purge removes that registration alone; a driver of that name already there is left alone.
 TEST(DriverRegistration, FreeTdsIsRegisteredOnlyWhereNoDriverHasTheProgramsName) {

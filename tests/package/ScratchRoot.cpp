@@ -89,4 +89,31 @@ QString Repackaged(const QString& package, const QString& folder, const QString&
     return copy;
 }
 
+QString ConffileEra(const QString& package, const QString& folder) {
+    const QString tree = QDir(folder).filePath("conffile-era");
+    require(testsupport::runProgram("dpkg-deb", {"--raw-extract", package, tree}).status == 0,
+            "cannot unpack " + package);
+    require(QDir().mkpath(tree + "/etc/abanking-update"), "cannot make the settings folder");
+    QString conffiles;
+    for (const QString name : {"Server.ini", "logins.ini"}) {
+        require(QFile::copy(tree + "/usr/share/abanking-update/" + name,
+                            tree + "/etc/abanking-update/" + name),
+                "no default " + name);
+        conffiles += "/etc/abanking-update/" + name + "\n";
+    }
+    writeFile(tree + "/DEBIAN/conffiles", conffiles.toUtf8(), QIODevice::Truncate);
+    for (const QString script : {"preinst", "postinst", "postrm", "md5sums"})
+        QFile::remove(tree + "/DEBIAN/" + script);
+    QFile control(tree + "/DEBIAN/control");
+    require(control.open(QIODevice::ReadOnly), "no control file");
+    QString fields = QString::fromUtf8(control.readAll());
+    control.close();
+    fields.replace(QRegularExpression("\nVersion: [^\n]*\n"), "\nVersion: 5.0\n");
+    writeFile(control.fileName(), fields.toUtf8(), QIODevice::Truncate);
+    QString copy = QDir(folder).filePath("abanking-update_5.0-conffiles.deb");
+    require(testsupport::runProgram("dpkg-deb", {"--build", tree, copy}).status == 0,
+            "cannot build " + copy);
+    return copy;
+}
+
 }  // namespace packagetest

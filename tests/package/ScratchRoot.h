@@ -43,4 +43,9 @@ class ScratchRoot {
 QString Repackaged(const QString& package, const QString& folder, const QString& newVersion,
                    bool changeDefaults);
 
+// A copy of package in folder as packages before 5.1 were made: version 5.0, the settings'
+// defaults shipped in /etc/abanking-update as dpkg conffiles, no maintainer scripts; returns the
+// copy's path.
+QString ConffileEra(const QString& package, const QString& folder);
+
 }  // namespace packagetest
