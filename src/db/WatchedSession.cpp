@@ -1,6 +1,5 @@
 #include "db/WatchedSession.h"
 
-#include <algorithm>
 #include <limits>
 #include <mutex>
 #include <optional>

@@ -55,7 +55,7 @@ CompanyResult Skipped(const CompanyRow& company) {
 }
 
 // A later row of the company list naming a database replaced already in this run.
-CompanyResult ListedAgain(const QString& database, const CompanyRow& company) {
+CompanyResult ListedAgainResult(const QString& database, const CompanyRow& company) {
     return {database,
             CompanyResult::Outcome::Skipped,
             0,
@@ -152,7 +152,7 @@ CompanyWorkers::Work SkippingRepeatedListings(CompanyWorkers::Work work,
         if (!listedAgain[i]) return work(i);
         const CompanyRow& company = companies[i];
         return ProcessedCompany{
-            ListedAgain(*CompanyDatabaseName(company.kind, company.key), company)};
+            ListedAgainResult(*CompanyDatabaseName(company.kind, company.key), company)};
     };
 }
 
