@@ -72,6 +72,7 @@ TEST(QuotedForShellTest, WordsAreQuotedOnlyWhereAShellWouldReadThemOtherwise) {
         {u"it's"_qs, u"'it'\\''s'"_qs},
         {u"$(id)`id`"_qs, u"'$(id)`id`'"_qs},
         {u"a b*"_qs, u"'a b*'"_qs},
+        {u"20261213-040506\n"_qs, u"'20261213-040506\n'"_qs},
         {QString(), u"''"_qs},
     };
     for (const auto& c : cases) EXPECT_EQ(QuotedForShell(c.word), c.quoted) << c.word.toStdString();
