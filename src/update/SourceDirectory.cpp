@@ -14,6 +14,10 @@
 namespace bankdir {
 namespace {
 
+const QStringList kBankColumns = {QStringLiteral("BA_NO"), QStringLiteral("BA_NAME"),
+                                  QStringLiteral("AT_ENAME"), QStringLiteral("AT_DCR"),
+                                  QStringLiteral("AT_DOC")};
+
 constexpr int kNoTimeLimit = 0;
 constexpr int kDuplicatesNamed = 5;
 
@@ -82,10 +86,9 @@ void RefuseRepeatedCodes(const std::vector<db::Row>& rows) {
 }  // namespace
 
 const QStringList& BankColumns() {
-    static const QStringList kColumns = {QStringLiteral("BA_NO"), QStringLiteral("BA_NAME"),
-                                         QStringLiteral("AT_ENAME"), QStringLiteral("AT_DCR"),
-                                         QStringLiteral("AT_DOC")};
-    return kColumns;
+    // Made before main, not on first use: workers of a parallel run read it at the same time,
+    // and nothing is then written to it, not even once.
+    return kBankColumns;
 }
 
 std::vector<qsizetype> BankColumnPositions(const QStringList& columns, const QString& table) {

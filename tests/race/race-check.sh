@@ -17,4 +17,4 @@ check() {
 }
 
 check test_db 'SharedSourceRows.*'
-check test_update 'CompanyWorkers.*'
+check test_update 'CompanyWorkers.*:DirectoryChanges.WorkersCompareWithOneSharedDirectory'

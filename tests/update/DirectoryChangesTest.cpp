@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <thread>
+
 #include "db/Error.h"
 #include "update/DirectoryChanges.h"
 
@@ -107,6 +110,37 @@ TEST(DirectoryChanges, ColumnsCompareAsTheServerStoresThem) {
     EXPECT_EQ(changes.added, 0);
     EXPECT_EQ(changes.removed, 0);
     EXPECT_EQ(changes.changed, 1);  // 0040058's AT_DCR: 1 becomes 2
+}
+
+// Workers of a parallel run compare their companies with one prepared directory at the same
+// time; the race check runs this under helgrind (tests/race/race-check.sh), which reports any
+// write to what they share, also one inside a const call.
+TEST(DirectoryChanges, WorkersCompareWithOneSharedDirectory) {
+    const bankdir::IncomingDirectory incoming(
+        Directory({{"1", "a", "", "c", "d"}, {"2", "b", "", "", ""}, {"", "x", "", "", ""}}));
+    db::RowSet padded = Company({{"1", "a    ", nullptr, "c", "d"}, {"3", "z", "", "", ""}});
+    padded.storage.assign(static_cast<std::size_t>(padded.columns.size()),
+                          db::ColumnStorage::FixedWidthText);
+    const db::RowSet plain = Company({{"1", "a", "", "c", "x"}, {"", "x", "", "", ""}});
+
+    std::latch start(2);
+    bankdir::DirectoryChanges fromPadded;
+    bankdir::DirectoryChanges fromPlain;
+    std::thread first([&] {
+        start.arrive_and_wait();
+        fromPadded = bankdir::CompareDirectories(padded, incoming, "T");
+    });
+    std::thread second([&] {
+        start.arrive_and_wait();
+        fromPlain = bankdir::CompareDirectories(plain, incoming, "T");
+    });
+    first.join();
+    second.join();
+
+    EXPECT_EQ(fromPlain.changed, 1);
+    EXPECT_EQ(fromPlain.added, 1);
+    EXPECT_EQ(fromPadded.added, 2);
+    EXPECT_EQ(fromPadded.removed, 1);
 }
 
 }  // namespace
