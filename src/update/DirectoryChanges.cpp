@@ -17,6 +17,12 @@ using TextRow = QStringList;  // the copied columns compared, the code first
 // is not taken for empty text.
 const QString kNullText = QString(QChar(0xFFFF));
 
+// A bank code as compared, in stored forms: none when it holds nothing (NULL, empty or the
+// blanks a char(n) column pads an empty code with).
+QString CodeForm(QString form) {
+    return FormHoldsNothing(form) ? QString() : form;
+}
+
 // A company's current rows as compared: each copied column's value as its text where every
 // copied column holds plain text (varchar, nvarchar), otherwise as the column stores it. A row
 // whose code is NULL or empty has the empty code.
@@ -28,12 +34,13 @@ std::vector<TextRow> CurrentRows(const db::RowSet& current, const std::vector<qs
         TextRow text;
         for (std::size_t i = 0; i < positions.size(); ++i) {
             const db::Value& value = row.at(static_cast<std::size_t>(positions[i]));
-            if (i == 0 && value.toText().isEmpty())
-                text << QString();
-            else if (plainText)
-                text << (value.isNull() ? kNullText : value.toText());
+            if (plainText)
+                text << (i == 0 && value.toText().isEmpty() ? QString()
+                         : value.isNull()                   ? kNullText
+                                                            : value.toText());
             else
-                text << copied[i].formOfRead(value);
+                text << (i == 0 ? CodeForm(copied[i].formOfRead(value))
+                                : copied[i].formOfRead(value));
         }
         rows.push_back(std::move(text));
     }
@@ -138,9 +145,7 @@ IncomingDirectory IncomingDirectory::storedIn(const std::vector<StoredColumn>& c
     forms.reserve(rows_.size());
     for (const TextRow& row : rows_) {
         TextRow stored;
-        stored << (row.front().isEmpty()
-                       ? QString()
-                       : copied.front().formOfMeant(db::Value(row.front()), MeantValues::AsText));
+        stored << CodeForm(copied.front().formOfMeant(db::Value(row.front()), MeantValues::AsText));
         for (qsizetype i = 1; i < row.size(); ++i)
             stored << copied[static_cast<std::size_t>(i)].formOfMeant(db::Value(row[i]),
                                                                       MeantValues::AsText);

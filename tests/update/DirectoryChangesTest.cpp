@@ -112,6 +112,22 @@ TEST(DirectoryChanges, ColumnsCompareAsTheServerStoresThem) {
     EXPECT_EQ(changes.changed, 1);  // 0040058's AT_DCR: 1 becomes 2
 }
 
+// A char(n) code column pads an empty code with blanks: those rows still compare as rows
+// without a code, so a preview right after a run changes nothing.
+TEST(DirectoryChanges, ABlankPaddedCodeIsNoCode) {
+    db::RowSet company;
+    company.columns = {"ba_no", "ba_name", "at_ename", "at_dcr", "at_doc"};
+    company.storage.assign(5, db::ColumnStorage::FixedWidthText);
+    company.rows = {
+        {db::Value("          "), db::Value("籌備處"), db::Value(""), db::Value(""), db::Value("")},
+        {db::Value("0040037   "), db::Value("a"), db::Value(""), db::Value(""), db::Value("")}};
+    const bankdir::DirectoryChanges changes = bankdir::CompareDirectories(
+        company, Directory({{"", "籌備處", "", "", ""}, {"0040037", "a", "", "", ""}}), "T");
+    EXPECT_EQ(changes.added, 0);
+    EXPECT_EQ(changes.removed, 0);
+    EXPECT_EQ(changes.changed, 0);
+}
+
 // Workers of a parallel run compare their companies with one prepared directory at the same
 // time; the race check runs this under helgrind (tests/race/race-check.sh), which reports any
 // write to what they share, also one inside a const call.
